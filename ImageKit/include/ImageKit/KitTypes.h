@@ -30,6 +30,8 @@ enum KitStatus : int {
     kitInterpolationErr = -22,      // unknown interpolation code
     kitMemAllocErr = -9,            // working memory could not be had
     kitResizeNoOperationErr = -201, // the resized region would be empty
+    kitMirrorAxisErr = -21,         // a mirror axis other than 0, 1 or 2
+    kitChannelOrderErr = -60,       // a channel order names a channel the pixel lacks
 };
 
 // Interpolation codes of the resize and rotation members.
