@@ -30,10 +30,10 @@ TVector3 DropPull(const TVector3& position, const TVector3& dropPoint) {
     return {s * u.x, s * u.y, 0.0f};
 }
 
-// Springs, drop pull, force sum and damped integration of one inner node.
-// Reads neighbour positions only, so the order in which nodes are visited
-// does not change the surface.
-void UpdateNode(int i, int j, int radius, const TVector3& dropPoint) {
+}  // namespace
+
+void UpdateInnerNode(int i, int j, const TVector3& dropPoint) {
+    const int radius = gNeighbourRadius;
     TGridNode& n = gWorkGrid.at(i, j);
     const int span = 2 * radius + 1;
     for (int di = -radius; di <= radius; ++di) {
@@ -60,7 +60,16 @@ void UpdateNode(int i, int j, int radius, const TVector3& dropPoint) {
     n.velocity = Vec3Scale(n.velocity, gDamping);
 }
 
-}  // namespace
+void MoveNodes() {
+    // The ring of columns 1, 99 and rows 1, 79 is visited but never gets a
+    // velocity, so it stays where it is.
+    for (int i = 1; i <= kGridColumns - 2; ++i) {
+        for (int j = 1; j <= kGridRows - 2; ++j) {
+            TGridNode& n = gWorkGrid.at(i, j);
+            n.position = Vec3Add(n.position, n.velocity);
+        }
+    }
+}
 
 TVector3 SpringForce(const TVector3& v) {
     const float length = Vec3Length(v);
@@ -97,16 +106,9 @@ void SimulateStep(GetFrameParams getParams, void* context, int32_t offset) {
     const TVector3 dropPoint{std::trunc(gDropX), std::trunc(gDropY), 0.0f};
     const int radius = gNeighbourRadius;
     for (int i = radius; i <= kGridColumns - 1 - radius; ++i) {
-        for (int j = radius; j <= kGridRows - 1 - radius; ++j) UpdateNode(i, j, radius, dropPoint);
+        for (int j = radius; j <= kGridRows - 1 - radius; ++j) UpdateInnerNode(i, j, dropPoint);
     }
-
     // Only now do the nodes move: every spring of the step saw the positions
-    // the step started with.  The ring of columns 1, 99 and rows 1, 79 is
-    // visited but never gets a velocity.
-    for (int i = 1; i <= kGridColumns - 2; ++i) {
-        for (int j = 1; j <= kGridRows - 2; ++j) {
-            TGridNode& n = gWorkGrid.at(i, j);
-            n.position = Vec3Add(n.position, n.velocity);
-        }
-    }
+    // the step started with.
+    MoveNodes();
 }

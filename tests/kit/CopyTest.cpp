@@ -1,0 +1,77 @@
+// The kit's constant-border copies and channel fill.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "ImageKit/Copy.h"
+
+namespace {
+
+using kit::KitSize;
+
+// A 2 x 2 three-channel source into a 5 x 4 region with one top row and two
+// left pixels of border: rows 0 and 3 are all value, rows 1 and 2 hold two
+// value pixels, the source row, one value pixel.
+TEST(CopyConstBorder8uC3, SurroundsTheSourceWithTheValue) {
+    const uint8_t src[2][6] = {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}};
+    std::vector<uint8_t> dst(4 * 15, 0);
+    const uint8_t value[3] = {200, 201, 202};
+    ASSERT_EQ(kit::CopyConstBorder8uC3(&src[0][0], 6, {2, 2}, dst.data(), 15, {5, 4}, 1, 2, value),
+              kit::kitNoErr);
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 5; ++c) {
+            const bool copied = (r == 1 || r == 2) && (c == 2 || c == 3);
+            for (int b = 0; b < 3; ++b) {
+                const uint8_t expected = copied ? src[r - 1][(c - 2) * 3 + b] : value[b];
+                EXPECT_EQ(dst[r * 15 + c * 3 + b], expected) << r << "," << c;
+            }
+        }
+    }
+}
+
+struct RefusalCase {
+    const char* what;
+    KitSize srcSize;
+    int srcStep;
+    KitSize dstSize;
+    int dstStep;
+    int top, left;
+    int status;
+};
+
+const RefusalCase kRefusals[] = {
+    {"empty copy width", {0, 2}, 16, {4, 4}, 16, 0, 0, kit::kitSizeErr},
+    {"empty copy height", {2, 0}, 16, {4, 4}, 16, 0, 0, kit::kitSizeErr},
+    {"copy wider than region", {3, 2}, 16, {4, 4}, 16, 0, 2, kit::kitSizeErr},
+    {"copy taller than region", {2, 3}, 16, {4, 4}, 16, 2, 0, kit::kitSizeErr},
+    {"negative border", {2, 2}, 16, {4, 4}, 16, -1, 0, kit::kitSizeErr},
+    {"source step too small", {3, 2}, 8, {4, 4}, 16, 0, 0, kit::kitStepErr},
+    {"destination step too small", {2, 2}, 16, {4, 4}, 15, 0, 0, kit::kitStepErr},
+};
+
+TEST(CopyConstBorder8uC4, RefusesAndWritesNothing) {
+    const std::vector<uint8_t> src(64, 9);
+    const uint8_t value[4] = {1, 2, 3, 4};
+    for (const RefusalCase& c : kRefusals) {
+        std::vector<uint8_t> dst(64, 0xAB);
+        EXPECT_EQ(kit::CopyConstBorder8uC4(src.data(), c.srcStep, c.srcSize, dst.data(), c.dstStep,
+                                           c.dstSize, c.top, c.left, value),
+                  c.status)
+            << c.what;
+        for (uint8_t b : dst) ASSERT_EQ(b, 0xAB) << c.what;
+    }
+    std::vector<uint8_t> dst(64, 0xAB);
+    EXPECT_EQ(kit::CopyConstBorder8uC1(nullptr, 4, {2, 2}, dst.data(), 4, {4, 4}, 0, 0, 0),
+              kit::kitNullPtrErr);
+}
+
+TEST(SetChannel8uC4, SetsOneByteOfEachPixelInTheRegion) {
+    std::vector<uint8_t> image(2 * 20, 0);
+    ASSERT_EQ(kit::SetChannel8uC4(7, image.data() + 3, 20, {3, 2}), kit::kitNoErr);
+    for (int k = 0; k < 40; ++k) {
+        const bool set = k % 20 < 12 && k % 4 == 3;
+        EXPECT_EQ(image[k], set ? 7 : 0) << k;
+    }
+}
+
+}  // namespace
