@@ -1,0 +1,5 @@
+#include "Interpolator.h"
+
+TInterpolator::~TInterpolator() {
+    delete[] table;
+}
