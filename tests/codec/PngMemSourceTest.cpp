@@ -61,8 +61,8 @@ bool CallRead(PngReader& reader, png_bytep destination, size_t count) {
     return true;
 }
 
-// A whole decode as a user of TMemSource writes it, into rgb (sized by the
-// caller for the expected picture); false when libpng raised an error.
+// A whole decode as a user of TMemSource writes it, into rows that the caller
+// laid out for the expected picture; false when libpng raised an error.
 bool DecodePng(PngReader& reader, TMemSource& source, std::vector<png_bytep>& rows) {
     png_set_read_fn(reader.png, &source, png_mem_read_func);
     if (setjmp(png_jmpbuf(reader.png))) {
