@@ -243,8 +243,8 @@ TEST(MirrorInPlace, ReversesRowsPixelsOrBoth) {
                             if (axis != kit::kitAxisVertical) fromRow = roi.height - 1 - r;
                             if (axis != kit::kitAxisHorizontal) fromColumn = roi.width - 1 - c;
                         }
-                        EXPECT_EQ(image[r * step + k], before[fromRow * step + fromColumn * m.bytes + b])
-                            << "row " << r << " byte " << k;
+                        const int from = fromRow * step + fromColumn * m.bytes + b;
+                        EXPECT_EQ(image[r * step + k], before[from]) << "row " << r << " byte " << k;
                     }
                 }
             }
