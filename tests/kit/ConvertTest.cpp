@@ -48,11 +48,29 @@ TEST(RgbToGray8uAC4C1, WeighsByteZeroAsRedAndIgnoresByteThree) {
     EXPECT_EQ(grey[n], kCanary);
 }
 
+using TwoImageMember = int (*)(const uint8_t*, int, uint8_t*, int, KitSize);
+
+// Runs `run` over `roi` from a numbered source, rows `srcStep` apart, into
+// `dstRows` rows `dstStep` apart filled with the canary, and checks every
+// destination byte, spare bytes included, against expected(source, row, byte).
+template <typename Expected>
+void ExpectEveryDestinationByte(TwoImageMember run, KitSize roi, int srcStep, int dstStep,
+                                int dstRows, Expected expected) {
+    const std::vector<uint8_t> src = Numbered(roi.height, srcStep);
+    std::vector<uint8_t> dst(static_cast<size_t>(dstRows) * dstStep, kCanary);
+    ASSERT_EQ(run(src.data(), srcStep, dst.data(), dstStep, roi), kit::kitNoErr);
+    for (int r = 0; r < dstRows; ++r) {
+        for (int k = 0; k < dstStep; ++k) {
+            EXPECT_EQ(dst[r * dstStep + k], expected(src, r, k)) << "row " << r << " byte " << k;
+        }
+    }
+}
+
 // Members that move bytes 0 to 2 of each pixel to bytes 0 to 2 of the
 // destination pixel; a fourth destination byte keeps its value.
 struct ColourCopy {
     const char* name;
-    int (*run)(const uint8_t*, int, uint8_t*, int, KitSize);
+    TwoImageMember run;
     int srcBytes, dstBytes;
 };
 
@@ -70,18 +88,14 @@ TEST(ColourCopies, MoveTheThreeColourBytesAndNothingElse) {
         // Both sides have two spare bytes at each row's end.
         const int srcStep = roi.width * m.srcBytes + 2;
         const int dstStep = roi.width * m.dstBytes + 2;
-        const std::vector<uint8_t> src = Numbered(roi.height, srcStep);
-        std::vector<uint8_t> dst(static_cast<size_t>(roi.height) * dstStep, kCanary);
-        ASSERT_EQ(m.run(src.data(), srcStep, dst.data(), dstStep, roi), kit::kitNoErr);
-        for (int r = 0; r < roi.height; ++r) {
-            for (int k = 0; k < dstStep; ++k) {
+        ExpectEveryDestinationByte(
+            m.run, roi, srcStep, dstStep, roi.height,
+            [&](const std::vector<uint8_t>& src, int r, int k) {
                 const int c = k / m.dstBytes;
                 const int b = k % m.dstBytes;
                 const bool colour = c < roi.width && b < 3;
-                const uint8_t expected = colour ? src[r * srcStep + c * m.srcBytes + b] : kCanary;
-                EXPECT_EQ(dst[r * dstStep + k], expected) << "row " << r << " byte " << k;
-            }
-        }
+                return colour ? src[r * srcStep + c * m.srcBytes + b] : kCanary;
+            });
     }
 }
 
@@ -107,7 +121,7 @@ TEST(CopyPlanesToPixels8uP3C3, InterleavesThePlanes) {
 
 struct TransposeCase {
     int bytes;
-    int (*run)(const uint8_t*, int, uint8_t*, int, KitSize);
+    TwoImageMember run;
 };
 
 const TransposeCase kTransposes[] = {
@@ -124,17 +138,12 @@ TEST(Transpose8u, TurnsRowsIntoColumns) {
         SCOPED_TRACE(t.bytes);
         const int srcStep = roi.width * t.bytes + 1;
         const int dstStep = roi.height * t.bytes + 1;
-        const std::vector<uint8_t> src = Numbered(roi.height, srcStep);
-        std::vector<uint8_t> dst(static_cast<size_t>(roi.width) * dstStep, kCanary);
-        ASSERT_EQ(t.run(src.data(), srcStep, dst.data(), dstStep, roi), kit::kitNoErr);
-        for (int r = 0; r < roi.width; ++r) {
-            for (int k = 0; k < dstStep; ++k) {
+        ExpectEveryDestinationByte(
+            t.run, roi, srcStep, dstStep, roi.width,
+            [&](const std::vector<uint8_t>& src, int r, int k) {
                 const int c = k / t.bytes;
-                const uint8_t expected =
-                    c < roi.height ? src[c * srcStep + r * t.bytes + k % t.bytes] : kCanary;
-                EXPECT_EQ(dst[r * dstStep + k], expected) << "row " << r << " byte " << k;
-            }
-        }
+                return c < roi.height ? src[c * srcStep + r * t.bytes + k % t.bytes] : kCanary;
+            });
     }
 }
 
@@ -272,7 +281,7 @@ struct Member {
     bool takesAxis;
 };
 
-template <int (*F)(const uint8_t*, int, uint8_t*, int, KitSize)>
+template <TwoImageMember F>
 int TwoImages(const Call& c) {
     return F(c.src, c.srcStep, c.dst, c.dstStep, c.roi);
 }
