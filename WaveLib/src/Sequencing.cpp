@@ -1,18 +1,110 @@
-// Filter_ProcessFrame: brings the surface to the requested frame and renders it.
+// Filter_ProcessFrame: brings the surface to the requested frame, either by
+// one step when it follows the last frame rendered or by replaying every frame
+// from the initial surface, renders it, and writes the host's output rows.
+#include <cstdint>
+
 #include "Grid.h"
 #include "IppiImage.h"
+#include "Render.h"
 #include "Settings.h"
+#include "Step.h"
 #include "quindoWaveLib.h"
 
-extern "C" QUINDO_WAVE_API int Filter_ProcessFrame(const unsigned char* /*source*/,
-                                                   unsigned char* /*destination*/,
-                                                   int /*sourceRowBytes*/,
-                                                   int /*destinationRowBytes*/, int width,
-                                                   int height, GetLayerFrame /*getLayer*/,
+namespace {
+
+// Offset of host row r: r x row bytes, rounded toward zero to a whole pixel.
+inline int64_t HostRowOffset(int64_t row, int rowBytes) {
+    const int64_t offset = row * rowBytes;
+    return offset - offset % 4;
+}
+
+// Everything a frame needs before anything is touched: the size of the last
+// Filter_SetParameters, pictures laid out for it, host rows that hold a whole
+// row of pixels, and a callback to fetch settings with.
+bool FrameIsAcceptable(const unsigned char* source, const unsigned char* destination,
+                       int sourceRowBytes, int destinationRowBytes, int width, int height,
+                       GetFrameParams getParams) {
+    if (width != gImageWidth || height != gImageHeight) return false;
+    if (!FrameSizeFits(width, height)) return false;
+    if (source == nullptr || destination == nullptr || getParams == nullptr) return false;
+    const int64_t rowBytes = int64_t{width} * 4;
+    if (sourceRowBytes < rowBytes || destinationRowBytes < rowBytes) return false;
+    return gOutputImage.buffer != nullptr && gOutputImage.width == width &&
+           gOutputImage.height == height && gDispX.buffer != nullptr &&
+           gDispX.width == kGridColumns && gDispX.height == kGridRows &&
+           gDispY.buffer != nullptr && gDispY.width == kGridColumns && gDispY.height == kGridRows;
+}
+
+// Host input rows (alpha, red, green, blue) into a three-byte picture, host
+// row r in memory row r; alpha is dropped.
+void ReadHostRows(const unsigned char* source, int rowBytes, TIppiImage& picture) {
+    for (int r = 0; r < picture.height; ++r) {
+        const unsigned char* in = source + HostRowOffset(r, rowBytes);
+        uint8_t* out = picture.data + static_cast<int64_t>(r) * picture.step;
+        for (int x = 0; x < picture.width; ++x) {
+            out[3 * x + 0] = in[4 * x + 1];
+            out[3 * x + 1] = in[4 * x + 2];
+            out[3 * x + 2] = in[4 * x + 3];
+        }
+    }
+}
+
+// A three-byte picture into host output rows with alpha 255.
+void WriteHostRows(const TIppiImage& picture, unsigned char* destination, int rowBytes) {
+    for (int r = 0; r < picture.height; ++r) {
+        const uint8_t* in = picture.data + static_cast<int64_t>(r) * picture.step;
+        unsigned char* out = destination + HostRowOffset(r, rowBytes);
+        for (int x = 0; x < picture.width; ++x) {
+            out[4 * x + 0] = 255;
+            out[4 * x + 1] = in[3 * x + 0];
+            out[4 * x + 2] = in[3 * x + 1];
+            out[4 * x + 3] = in[3 * x + 2];
+        }
+    }
+}
+
+// Brings gWorkGrid to `frameIndex`.  A frame right after the last one is one
+// step; anything else restores the initial surface and replays frames
+// 0..frameIndex with offsets -frameIndex..0 (none for a negative index).
+// gLastFrame = 0 also means "nothing simulated", so frame 1 after frame 0
+// replays too.
+void AdvanceSurface(int frameIndex, GetFrameParams getParams, void* context) {
+    const bool sequential = gLastFrame != 0 && int64_t{gLastFrame} + 1 == frameIndex;
+    if (sequential) {
+        SimulateStep(getParams, context, 0);
+        return;
+    }
+    gWorkGrid = gInitialGrid;
+    for (int64_t k = 0; k <= frameIndex; ++k) {
+        gLastFrame = static_cast<int32_t>(k - 1);
+        SimulateStep(getParams, context, static_cast<int32_t>(k - frameIndex));
+    }
+}
+
+}  // namespace
+
+extern "C" QUINDO_WAVE_API int Filter_ProcessFrame(const unsigned char* source,
+                                                   unsigned char* destination, int sourceRowBytes,
+                                                   int destinationRowBytes, int width, int height,
+                                                   GetLayerFrame /*getLayer*/,
                                                    ReleaseLayerFrame /*releaseLayer*/,
-                                                   GetFrameParams /*getParams*/,
-                                                   void* /*context*/, int /*frameIndex*/,
-                                                   int /*frameCount*/) {
-    if (width != gImageWidth || height != gImageHeight) return -1;
+                                                   GetFrameParams getParams, void* context,
+                                                   int frameIndex, int /*frameCount*/) {
+    if (!FrameIsAcceptable(source, destination, sourceRowBytes, destinationRowBytes, width,
+                           height, getParams)) {
+        return -1;
+    }
+    TIppiImage sourceImage(kFormatRgb8);
+    TIppiImage outputCopy(kFormatRgb8);
+    if (!sourceImage.Allocate(gImageWidth, gImageHeight)) return -1;
+    ReadHostRows(source, sourceRowBytes, sourceImage);
+
+    AdvanceSurface(frameIndex, getParams, context);
+    gLastFrame = frameIndex;
+    if (!RenderFrame(sourceImage)) return -1;
+
+    outputCopy.CopyFrom(gOutputImage);
+    if (outputCopy.buffer == nullptr) return -1;
+    WriteHostRows(outputCopy, destination, destinationRowBytes);
     return 0;
 }
