@@ -356,4 +356,34 @@ int Resize32fC1(const float* src, KitSize srcSize, int srcStep, KitRect srcRoi, 
                                   yFactor, interpolation);
 }
 
+int Resize32fC3(const float* src, KitSize srcSize, int srcStep, KitRect srcRoi, float* dst,
+                int dstStep, KitSize dstSize, double xFactor, double yFactor, int interpolation) {
+    return ResizeRegion<float, 3>(src, srcSize, srcStep, srcRoi, dst, dstStep, dstSize, xFactor,
+                                  yFactor, interpolation);
+}
+
+int Resize32fC4(const float* src, KitSize srcSize, int srcStep, KitRect srcRoi, float* dst,
+                int dstStep, KitSize dstSize, double xFactor, double yFactor, int interpolation) {
+    return ResizeRegion<float, 4>(src, srcSize, srcStep, srcRoi, dst, dstStep, dstSize, xFactor,
+                                  yFactor, interpolation);
+}
+
+int Resize8uC1(const uint8_t* src, KitSize srcSize, int srcStep, KitRect srcRoi, uint8_t* dst,
+               int dstStep, KitSize dstSize, double xFactor, double yFactor, int interpolation) {
+    return ResizeRegion<uint8_t, 1>(src, srcSize, srcStep, srcRoi, dst, dstStep, dstSize, xFactor,
+                                    yFactor, interpolation);
+}
+
+int Resize8uC3(const uint8_t* src, KitSize srcSize, int srcStep, KitRect srcRoi, uint8_t* dst,
+               int dstStep, KitSize dstSize, double xFactor, double yFactor, int interpolation) {
+    return ResizeRegion<uint8_t, 3>(src, srcSize, srcStep, srcRoi, dst, dstStep, dstSize, xFactor,
+                                    yFactor, interpolation);
+}
+
+int Resize8uC4(const uint8_t* src, KitSize srcSize, int srcStep, KitRect srcRoi, uint8_t* dst,
+               int dstStep, KitSize dstSize, double xFactor, double yFactor, int interpolation) {
+    return ResizeRegion<uint8_t, 4>(src, srcSize, srcStep, srcRoi, dst, dstStep, dstSize, xFactor,
+                                    yFactor, interpolation);
+}
+
 }  // namespace kit

@@ -2,6 +2,7 @@
 // and refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -413,6 +414,109 @@ TEST(Resize32fC1, SmallRegionsFallBackToNarrowerKernels) {
     ASSERT_EQ(Resize(src, Whole(src), lanczos, 2.5, 1.5, kit::kitInterLanczos), kit::kitNoErr);
     ASSERT_EQ(Resize(src, Whole(src), cubic, 2.5, 1.5, kit::kitInterCubic), kit::kitNoErr);
     EXPECT_NE(lanczos.pixels, cubic.pixels);
+}
+
+// ---- Channels and 8-bit pixels --------------------------------------------
+
+template <typename T>
+using ResizeMember = int (*)(const T*, KitSize, int, KitRect, T*, int, KitSize, double, double, int);
+
+struct ScaleCase {
+    int code;
+    double xf, yf;
+};
+
+const ScaleCase kChannelCases[] = {{1, 2.5, 1.5}, {2, 2.5, 0.7}, {4, 1.3, 2.0}, {8, 0.5, 0.8},
+                                   {16, 3.1, 2.7}, {16, 0.6, 0.9}};
+
+// Resampling an interleaved picture gives, channel by channel, the bits that
+// the one-channel member gives for that channel's plane.
+template <typename T, int C>
+void ExpectChannelsResampledAlike(ResizeMember<T> many, ResizeMember<T> one) {
+    const int w = 13, h = 11, W = 48, H = 40;
+    const int stride = w * C + 3;  // elements per source row, spare room included
+    std::mt19937 random(21);
+    std::uniform_int_distribution<int> value(0, 255);
+    std::vector<T> src(static_cast<size_t>(stride) * h);
+    for (T& v : src) v = static_cast<T>(value(random));
+    for (const ScaleCase& k : kChannelCases) {
+        std::vector<T> out(static_cast<size_t>(W) * C * H, T(7));
+        ASSERT_EQ(many(src.data(), {w, h}, stride * int{sizeof(T)}, {0, 0, w, h}, out.data(),
+                       W * C * int{sizeof(T)}, {W, H}, k.xf, k.yf, k.code),
+                  kit::kitNoErr);
+        for (int c = 0; c < C; ++c) {
+            std::vector<T> plane(static_cast<size_t>(w) * h);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) plane[y * w + x] = src[y * stride + x * C + c];
+            std::vector<T> planeOut(static_cast<size_t>(W) * H, T(7));
+            ASSERT_EQ(one(plane.data(), {w, h}, w * int{sizeof(T)}, {0, 0, w, h}, planeOut.data(),
+                          W * int{sizeof(T)}, {W, H}, k.xf, k.yf, k.code),
+                      kit::kitNoErr);
+            for (int i = 0; i < W * H; ++i) {
+                ASSERT_EQ(std::memcmp(&out[static_cast<size_t>(i) * C + c], &planeOut[i], sizeof(T)), 0)
+                    << "code " << k.code << " channel " << c << " pixel " << i;
+            }
+        }
+    }
+}
+
+TEST(ResizeMembers, ChannelsAreResampledAlike) {
+    ExpectChannelsResampledAlike<float, 3>(kit::Resize32fC3, kit::Resize32fC1);
+    ExpectChannelsResampledAlike<float, 4>(kit::Resize32fC4, kit::Resize32fC1);
+    ExpectChannelsResampledAlike<uint8_t, 3>(kit::Resize8uC3, kit::Resize8uC1);
+    ExpectChannelsResampledAlike<uint8_t, 4>(kit::Resize8uC4, kit::Resize8uC1);
+}
+
+TEST(ResizeMembers, EightBitResultsAreTheFloatResultsRoundedAndSaturated) {
+    // A hard edge from 0 to 255 rings under Lanczos and cubic: the float
+    // results overshoot both ends, and the 8-bit ones are those results
+    // rounded to nearest and held to 0..255.
+    const int w = 16, h = 10, W = 40, H = 25;
+    FloatPicture floatSrc(w, h);
+    std::vector<uint8_t> byteSrc(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const uint8_t v = x < 7 ? 0 : 255;
+            floatSrc.at(x, y) = v;
+            byteSrc[y * w + x] = v;
+        }
+    }
+    for (int code : {kit::kitInterCubic, kit::kitInterLanczos}) {
+        FloatPicture floatOut(W, H);
+        std::vector<uint8_t> byteOut(static_cast<size_t>(W) * H);
+        ASSERT_EQ(Resize(floatSrc, Whole(floatSrc), floatOut, 2.5, 2.5, code), kit::kitNoErr);
+        ASSERT_EQ(kit::Resize8uC1(byteSrc.data(), {w, h}, w, {0, 0, w, h}, byteOut.data(), W,
+                                  {W, H}, 2.5, 2.5, code),
+                  kit::kitNoErr);
+        float lowest = 0.0f, highest = 255.0f;
+        for (int y = 0; y < H; ++y) {
+            for (int x = 0; x < W; ++x) {
+                const float v = floatOut.at(x, y);
+                lowest = std::min(lowest, v);
+                highest = std::max(highest, v);
+                const int expected = v <= 0.0f ? 0 : v >= 255.0f ? 255 : static_cast<int>(std::round(v));
+                ASSERT_EQ(byteOut[y * W + x], expected) << code << " " << x << "," << y;
+            }
+        }
+        EXPECT_LT(lowest, 0.0f) << code;
+        EXPECT_GT(highest, 255.0f) << code;
+    }
+}
+
+TEST(ResizeMembers, EightBitConstantStaysExactlyConstant) {
+    // The float sums land within a unit in the last place of the constant,
+    // and rounding takes them back to it.
+    const std::vector<uint8_t> src(12 * 9 * 4, 173);
+    for (const ScaleCase& k : kChannelCases) {
+        std::vector<uint8_t> out(40 * 30 * 4, 0);
+        ASSERT_EQ(kit::Resize8uC4(src.data(), {12, 9}, 48, {0, 0, 12, 9}, out.data(), 160, {40, 30},
+                                  k.xf, k.yf, k.code),
+                  kit::kitNoErr);
+        const int columns = static_cast<int>(12 * k.xf + 1e-7);
+        const int rows = static_cast<int>(9 * k.yf + 1e-7);
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < columns * 4; ++x) ASSERT_EQ(out[y * 160 + x], 173) << k.code;
+    }
 }
 
 }  // namespace

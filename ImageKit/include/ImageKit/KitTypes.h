@@ -32,6 +32,7 @@ enum KitStatus : int {
     kitResizeNoOperationErr = -201, // the resized region would be empty
     kitMirrorAxisErr = -21,         // a mirror axis other than 0, 1 or 2
     kitChannelOrderErr = -60,       // a channel order names a channel the pixel lacks
+    kitNonFiniteErr = -30,          // an angle or a centre that is not a finite number
 };
 
 // Interpolation codes of the resize and rotation members.
