@@ -1,0 +1,196 @@
+#include "Options.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cctype>
+#include <cstdlib>
+#include <initializer_list>
+#include <sstream>
+
+namespace render {
+
+namespace {
+
+// The plug-in's own defaults, so that leaving an option out changes nothing.
+std::vector<Slider> DefaultSliders() {
+    return {{"density", "Drop Density", 0.95, false},  {"strength", "Drop Strength", 0.5, false},
+            {"viscosity", "Viscosity", 0.2, false},    {"tension", "Tension", 0.5, false},
+            {"resistance", "Resistance", 0.7, false},  {"inertia", "Inertia", 0.5, false},
+            {"light", "Light", 0.6, false}};
+}
+
+// A whole decimal number, finite; nothing else on the text.
+bool ParseNumber(const std::string& text, double* value) {
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return false;
+    errno = 0;
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (*end != '\0' || errno == ERANGE || !std::isfinite(v)) return false;
+    *value = v;
+    return true;
+}
+
+bool ParseFrame(const std::string& text, int* frame) {
+    if (text.empty() || text.size() > 6) return false;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+    }
+    *frame = std::atoi(text.c_str());
+    return *frame <= kMaxFrame;
+}
+
+// "N" or "A-B".
+bool ParseItem(const std::string& item, int* first, int* last) {
+    const std::size_t dash = item.find('-');
+    if (dash == std::string::npos) return ParseFrame(item, first) && ParseFrame(item, last);
+    return ParseFrame(item.substr(0, dash), first) && ParseFrame(item.substr(dash + 1), last);
+}
+
+Slider* FindSlider(std::vector<Slider>& sliders, const std::string& name) {
+    for (Slider& s : sliders) {
+        if (name == std::string("--") + s.option) return &s;
+    }
+    return nullptr;
+}
+
+bool IsOption(const std::string& name) {
+    for (const char* known : {"-o", "--output", "-f", "--frames", "--fps", "--drop"}) {
+        if (name == known) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool ParseFrameList(const std::string& text, std::vector<int>* frames, std::string* error) {
+    std::vector<int> parsed;
+    std::stringstream items(text);
+    std::string item;
+    bool any = false;
+    while (std::getline(items, item, ',')) {
+        any = true;
+        int first, last;
+        if (!ParseItem(item, &first, &last)) {
+            *error = "bad frame list \"" + text + "\": \"" + item +
+                     "\" is not a frame 0.." + std::to_string(kMaxFrame) + " or a range A-B";
+            return false;
+        }
+        if (last < first) {
+            *error = "bad frame range \"" + item + "\": it runs backwards";
+            return false;
+        }
+        for (int f = first; f <= last; ++f) parsed.push_back(f);
+    }
+    // getline drops a trailing empty item: "1," must fail like ",1".
+    if (!any || text.back() == ',') {
+        *error = "bad frame list \"" + text + "\": expected frames such as 0-49 or 10,3,4";
+        return false;
+    }
+    *frames = std::move(parsed);
+    return true;
+}
+
+bool ParseOptions(const std::vector<std::string>& args, Options* options, std::string* error) {
+    Options o;
+    o.sliders = DefaultSliders();
+    ParseFrameList("0-49", &o.frames, error);
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "-h" || arg == "--help") {
+            o.help = true;
+            continue;
+        }
+        if (arg.size() < 2 || arg[0] != '-') {
+            if (!o.picture.empty()) {
+                *error = "more than one picture given (\"" + o.picture + "\", \"" + arg + "\")";
+                return false;
+            }
+            o.picture = arg;
+            continue;
+        }
+        // Every option takes a value: "--name value" or "--name=value".
+        std::string name = arg, value;
+        const std::size_t equals = arg.find('=');
+        if (equals != std::string::npos) {
+            name = arg.substr(0, equals);
+            value = arg.substr(equals + 1);
+        }
+        Slider* slider = FindSlider(o.sliders, name);
+        if (slider == nullptr && !IsOption(name)) {
+            *error = "unknown option \"" + name + "\" (see --help)";
+            return false;
+        }
+        if (equals == std::string::npos) {
+            if (i + 1 == args.size()) {
+                *error = "option " + name + " needs a value";
+                return false;
+            }
+            value = args[++i];
+        }
+
+        if (name == "-o" || name == "--output") {
+            if (value.empty()) {
+                *error = "option " + name + " needs a folder";
+                return false;
+            }
+            o.outputFolder = value;
+        } else if (name == "-f" || name == "--frames") {
+            if (!ParseFrameList(value, &o.frames, error)) return false;
+        } else if (name == "--fps") {
+            double fps;
+            if (!ParseNumber(value, &fps) || fps < 0.1 || fps > 1000.0) {
+                *error = "bad frame rate \"" + value + "\": expected a number 0.1..1000";
+                return false;
+            }
+            o.fps = fps;
+        } else if (name == "--drop") {
+            const std::size_t comma = value.find(',');
+            double x, y;
+            if (comma == std::string::npos || !ParseNumber(value.substr(0, comma), &x) ||
+                !ParseNumber(value.substr(comma + 1), &y) || x < 0 || y < 0) {
+                *error = "bad drop point \"" + value + "\": expected X,Y in pixels, e.g. 160,120";
+                return false;
+            }
+            o.drop = std::make_pair(x, y);
+        } else {
+            double v;
+            if (!ParseNumber(value, &v) || v < 0.0 || v > 1.0) {
+                *error = "bad value \"" + value + "\" for " + name + ": expected 0..1";
+                return false;
+            }
+            slider->value = v;
+            slider->given = true;
+        }
+    }
+    *options = std::move(o);
+    return true;
+}
+
+std::string Usage() {
+    return "usage: quindo-render [options] [PICTURE.png]\n"
+           "\n"
+           "Renders frames of a picture lying under water on which drops keep falling,\n"
+           "through the quindoWave effect plug-in, and writes each frame as a PNG file\n"
+           "(frame_NNNNN.png).  Without a picture, a built-in 320 x 240 test pattern is used.\n"
+           "\n"
+           "options:\n"
+           "  -f, --frames LIST    frames to render, in order: a range, a list or both,\n"
+           "                       e.g. 0-49, 10,3,4 or 0-9,20 (default 0-49; 0..99999)\n"
+           "  -o, --output DIR     folder for the frames, made if missing (default frames)\n"
+           "      --fps RATE       frame rate, 0.1..1000 (default 25)\n"
+           "      --drop X,Y       drop point in pixels from the top-left corner\n"
+           "                       (default: the picture's centre)\n"
+           "      --density V      Drop Density, 0..1 (default 0.95)\n"
+           "      --strength V     Drop Strength, 0..1 (default 0.5)\n"
+           "      --viscosity V    Viscosity, 0..1 (default 0.2)\n"
+           "      --tension V      Tension, 0..1 (default 0.5)\n"
+           "      --resistance V   Resistance, 0..1 (default 0.7)\n"
+           "      --inertia V      Inertia, 0..1 (default 0.5)\n"
+           "      --light V        Light, 0..1 (default 0.6)\n"
+           "  -h, --help           show this text\n"
+           "\n"
+           "The source layer is always the picture itself.  Frames out of order\n"
+           "(such as 10,3,4) make the effect replay its water surface from frame 0.\n";
+}
+
+}  // namespace render

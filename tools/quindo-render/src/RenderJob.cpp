@@ -1,0 +1,121 @@
+#include "RenderJob.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "StandInHost/Host.h"
+#include "StandInHost/PluginModule.h"
+
+namespace render {
+
+namespace {
+
+// Where the plug-in declared the parameter of that name, or -1.
+PF_ParamIndex IndexOf(const standin::Host& host, const char* name) {
+    const std::vector<PF_ParamDef>& declared = host.Declared();
+    for (std::size_t i = 0; i < declared.size(); ++i) {
+        if (std::string(declared[i].name) == name) return static_cast<PF_ParamIndex>(i + 1);
+    }
+    return -1;
+}
+
+std::string HostError(const char* what, PF_Err err) {
+    return std::string(what) + " (host error " + std::to_string(err) + ")";
+}
+
+// Sets the sliders the user gave and the drop point; false when the plug-in
+// lacks one of them.
+bool SetParameters(standin::Host& host, const Options& options, const Picture& picture,
+                   std::string* error) {
+    for (const Slider& s : options.sliders) {
+        if (!s.given) continue; // the plug-in's default stands
+        const PF_ParamIndex index = IndexOf(host, s.name);
+        if (index < 0) {
+            *error = std::string("the plug-in has no parameter \"") + s.name + "\"";
+            return false;
+        }
+        host.SetSlider(index, s.value);
+    }
+    const PF_ParamIndex drop = IndexOf(host, "Drop Coordinate");
+    if (drop < 0) {
+        *error = "the plug-in has no parameter \"Drop Coordinate\"";
+        return false;
+    }
+    const auto point = options.drop.value_or(std::make_pair(picture.width / 2.0,
+                                                            picture.height / 2.0));
+    if (point.first > picture.width || point.second > picture.height) {
+        char text[160];
+        std::snprintf(text, sizeof text, "drop point %g,%g lies outside the %d x %d picture",
+                      point.first, point.second, picture.width, picture.height);
+        *error = text;
+        return false;
+    }
+    host.SetPoint(drop, ToFixed(point.first), ToFixed(point.second));
+    return true;
+}
+
+}  // namespace
+
+PF_Fixed ToFixed(double pixels) {
+    return static_cast<PF_Fixed>(std::lround(pixels * 65536.0));
+}
+
+std::string FramePath(const std::string& folder, int frame) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame_%05d.png", frame);
+    return (std::filesystem::path(folder) / name).string();
+}
+
+bool RunRender(const Options& options, const Picture& picture, const std::string& pluginPath,
+               const Progress& progress, std::string* error) {
+    std::error_code ec;
+    std::filesystem::create_directories(options.outputFolder, ec);
+    if (ec) {
+        *error = "cannot make output folder \"" + options.outputFolder + "\": " + ec.message();
+        return false;
+    }
+
+    std::string reason;
+    const std::unique_ptr<standin::PluginModule> plugin =
+        standin::PluginModule::Load(pluginPath, &reason);
+    if (plugin == nullptr) {
+        *error = "cannot load the plug-in: " + reason;
+        return false;
+    }
+    standin::Host host;
+    host.SetEntry(plugin->Entry());
+    int lastFrame = 0;
+    for (int f : options.frames) lastFrame = f > lastFrame ? f : lastFrame;
+    host.SetTiming(kTimeStep, static_cast<A_u_long>(std::lround(options.fps * kTimeStep)),
+                   (lastFrame + 1) * kTimeStep);
+    if (const PF_Err err = host.Start()) {
+        *error = HostError("the plug-in failed to start", err);
+        return false;
+    }
+    if (!SetParameters(host, options, picture, error)) return false;
+
+    Picture input = picture; // the host lends the plug-in writable layers
+    host.SetInputLayer(input.Layer());
+    Picture output;
+    output.width = picture.width;
+    output.height = picture.height;
+    output.pixels.resize(picture.pixels.size());
+    PF_LayerDef outputLayer = output.Layer();
+
+    for (std::size_t i = 0; i < options.frames.size(); ++i) {
+        const int frame = options.frames[i];
+        if (progress) progress(i, frame);
+        if (const PF_Err err = host.RenderFrame(frame, &outputLayer)) {
+            *error = HostError(("the plug-in could not render frame " +
+                                std::to_string(frame)).c_str(), err);
+            return false;
+        }
+        if (!WritePng(FramePath(options.outputFolder, frame), output, error)) return false;
+    }
+    return true;
+}
+
+}  // namespace render

@@ -1,0 +1,77 @@
+// quindo-render: renders frames of a picture under falling drops through the
+// quindoWave plug-in, on the stand-in host.
+#include <signal.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Options.h"
+#include "Picture.h"
+#include "RenderJob.h"
+
+namespace {
+
+constexpr int kPatternWidth = 320, kPatternHeight = 240;
+
+int Fail(const std::string& message, int status) {
+    std::fprintf(stderr, "quindo-render: error: %s\n", message.c_str());
+    return status;
+}
+
+// The plug-in ships in the program's own folder.
+std::string PluginPath() {
+    char self[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return "quindoWave.aex";
+    self[n] = '\0';
+    std::string path(self);
+    return path.substr(0, path.rfind('/') + 1) + "quindoWave.aex";
+}
+
+// An interrupted run leaves no partial file: the frame being written is a
+// temporary file until it is complete.
+void OnSignal(int signal) {
+    render::RemovePartialFile();
+    _exit(128 + signal);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    render::Options options;
+    std::string error;
+    if (!render::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), &options, &error)) {
+        return Fail(error, 2);
+    }
+    if (options.help) {
+        std::fputs(render::Usage().c_str(), stdout);
+        return 0;
+    }
+
+    render::Picture picture;
+    if (options.picture.empty()) {
+        picture = render::TestPattern(kPatternWidth, kPatternHeight);
+    } else if (!render::ReadPng(options.picture, &picture, &error)) {
+        return Fail(error, 1);
+    }
+
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) signal(s, OnSignal);
+
+    // Progress only for a person watching: a terminal on stderr.
+    const bool showProgress = isatty(STDERR_FILENO) != 0;
+    const std::size_t total = options.frames.size();
+    const auto progress = [&](std::size_t position, int frame) {
+        if (!showProgress) return;
+        std::fprintf(stderr, "\rrendering frame %d (%zu of %zu)  ", frame, position + 1, total);
+        std::fflush(stderr);
+    };
+    const bool done = render::RunRender(options, picture, PluginPath(), progress, &error);
+    if (showProgress) std::fputc('\n', stderr);
+    if (!done) return Fail(error, 1);
+    std::printf("wrote %zu frame%s to %s\n", total, total == 1 ? "" : "s",
+                options.outputFolder.c_str());
+    return 0;
+}
