@@ -1,8 +1,180 @@
-// Resize, rotations and replicated-border crop of TIppiImage.
+// Resize, rotations and replicated-border crop of TIppiImage.  Each sizes its
+// destination in the source's format and hands the pixels to the kit member
+// of that format; the kit's statuses are not needed, since a refused call
+// leaves the destination's zero fill.
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "ImageCrop.h"
+#include "ImageKit/ReplicateBorder.h"
+#include "ImageKit/Resize.h"
+#include "ImageKit/Rotate.h"
 #include "IppiImage.h"
 
-void TIppiImage::ResizeBy(TIppiImage&, double, int) const {}
-void TIppiImage::RotateAboutCentre(TIppiImage&, double) const {}
-void TIppiImage::RotateAbout(TIppiImage&, double, double, double) const {}
-void TIppiImage::CropReplicateBorder(TIppiImage&, int32_t, int32_t, int32_t, int32_t,
-                                     bool) const {}
+namespace {
+
+// An operation asked to write into the image it reads works from a copy of
+// it: sizing the destination would otherwise free the pixels still to be
+// read.  Returns false, doing nothing, when the copy cannot be had.
+template <typename Operation>
+bool RunOnCopy(const TIppiImage& source, Operation operation) {
+    TIppiImage copy(source.format);
+    if (source.buffer != nullptr) {
+        copy.buffer = static_cast<uint8_t*>(std::malloc(source.size > 0 ? source.size : 1));
+        if (copy.buffer == nullptr) return false;
+        std::memcpy(copy.buffer, source.buffer, static_cast<size_t>(source.size));
+        copy.data = copy.buffer;
+    }
+    copy.width = source.width;
+    copy.height = source.height;
+    copy.roiWidth = source.roiWidth;
+    copy.roiHeight = source.roiHeight;
+    copy.step = source.step;
+    copy.size = source.size;
+    copy.floorResize = source.floorResize;
+    operation(copy);
+    return true;
+}
+
+// One side of a resized picture.  With the flag set: floor(length x (factor -
+// 2e-16)), each step rounded to a double, so that an exactly whole product
+// of a factor up to 2 comes out one less (720 x 1.0 gives 719).  With the
+// flag clear: length x factor rounded to the nearest whole number, ties to
+// even (the default rounding mode).  A side that cannot be a 32-bit size, or
+// is not a number, is reported as too large to hold.
+int64_t ResizedLength(int32_t length, double factor, bool floorResize) {
+    const double side = floorResize ? std::floor(length * (factor - 2e-16))
+                                    : std::nearbyint(length * factor);
+    if (!(side >= INT32_MIN && side <= INT32_MAX)) return INT64_MAX;
+    return static_cast<int64_t>(side);
+}
+
+void RotateInto(const TIppiImage& s, TIppiImage& d, double angle, double centreX,
+                double centreY) {
+    const kit::KitSize size{s.roiWidth, s.roiHeight};
+    const kit::KitRect region{0, 0, s.width, s.height};
+    // Linear interpolation with the turned picture's edges smoothed.
+    const int interpolation = kit::kitInterLinear | kit::kitSmoothEdge;
+    switch (s.format) {
+        case kFormatGray8:
+            kit::RotateCenter8uC1(s.buffer, size, s.step, region, d.buffer, d.step, region, angle,
+                                  centreX, centreY, interpolation);
+            break;
+        case kFormatRgb8:
+            kit::RotateCenter8uC3(s.buffer, size, s.step, region, d.buffer, d.step, region, angle,
+                                  centreX, centreY, interpolation);
+            break;
+        case kFormatRgba8:
+            kit::RotateCenter8uC4(s.buffer, size, s.step, region, d.buffer, d.step, region, angle,
+                                  centreX, centreY, interpolation);
+            break;
+        default:
+            break;  // float pictures are not turned: the destination stays zero
+    }
+}
+
+}  // namespace
+
+void TIppiImage::ResizeBy(TIppiImage& destination, double factor, int interpolation) const {
+    if (&destination == this) {
+        RunOnCopy(*this, [&](const TIppiImage& copy) {
+            copy.ResizeBy(destination, factor, interpolation);
+        });
+        return;
+    }
+    TIppiImage& d = destination;
+    const bool floorSize = d.floorResize != 0;
+    if (!SizeDestination(d, format, ResizedLength(width, factor, floorSize),
+                         ResizedLength(height, factor, floorSize))) {
+        return;
+    }
+    const kit::KitSize size{roiWidth, roiHeight};
+    const kit::KitRect region{0, 0, width, height};
+    const kit::KitSize target{d.roiWidth, d.roiHeight};
+    const float* floats = reinterpret_cast<const float*>(buffer);
+    float* floatsOut = reinterpret_cast<float*>(d.buffer);
+    switch (format) {
+        case kFormatGray8:
+            kit::Resize8uC1(buffer, size, step, region, d.buffer, d.step, target, factor, factor,
+                            interpolation);
+            break;
+        case kFormatRgb8:
+            kit::Resize8uC3(buffer, size, step, region, d.buffer, d.step, target, factor, factor,
+                            interpolation);
+            break;
+        case kFormatRgba8:
+            kit::Resize8uC4(buffer, size, step, region, d.buffer, d.step, target, factor, factor,
+                            interpolation);
+            break;
+        case kFormatGray32f:
+            kit::Resize32fC1(floats, size, step, region, floatsOut, d.step, target, factor, factor,
+                             interpolation);
+            break;
+        case kFormatRgb32f:
+            kit::Resize32fC3(floats, size, step, region, floatsOut, d.step, target, factor, factor,
+                             interpolation);
+            break;
+        case kFormatRgba32f:
+            kit::Resize32fC4(floats, size, step, region, floatsOut, d.step, target, factor, factor,
+                             interpolation);
+            break;
+        default:
+            break;
+    }
+}
+
+void TIppiImage::RotateAboutCentre(TIppiImage& destination, double angle) const {
+    if (&destination == this) {
+        RunOnCopy(*this, [&](const TIppiImage& copy) { copy.RotateAboutCentre(destination, angle); });
+        return;
+    }
+    if (!SizeDestination(destination, format, width, height)) return;
+    // Halves by integer division, in memory coordinates: for an even height
+    // 2k the centre row is memory row k, which is picture row k - 1.
+    RotateInto(*this, destination, angle, width / 2, height / 2);
+}
+
+void TIppiImage::RotateAbout(TIppiImage& destination, double angle, double centreX,
+                             double centreY) const {
+    if (&destination == this) {
+        RunOnCopy(*this, [&](const TIppiImage& copy) {
+            copy.RotateAbout(destination, angle, centreX, centreY);
+        });
+        return;
+    }
+    if (!SizeDestination(destination, format, width, height)) return;
+    // The centre's picture row turned into a memory row.
+    RotateInto(*this, destination, angle, centreX, (height - 1) - centreY);
+}
+
+void TIppiImage::CropReplicateBorder(TIppiImage& destination, int32_t x0, int32_t y0, int32_t x1,
+                                     int32_t y1, bool keepSize) const {
+    if (&destination == this) {
+        RunOnCopy(*this, [&](const TIppiImage& copy) {
+            copy.CropReplicateBorder(destination, x0, y0, x1, y1, keepSize);
+        });
+        return;
+    }
+    TIppiImage& d = destination;
+    if (!PrepareCropDestination(*this, d, x0, y0, x1, y1, keepSize)) return;
+    const CropPlan p = PlanCrop(*this, d, x0, y0, x1, y1);
+    const kit::KitSize region{d.roiWidth, d.roiHeight};
+    switch (format) {
+        case kFormatGray8:
+            kit::CopyReplicateBorder8uC1(p.sourceStart, step, p.copied, d.buffer, d.step, region,
+                                         p.topBorder, p.leftBorder);
+            break;
+        case kFormatRgb8:
+            kit::CopyReplicateBorder8uC3(p.sourceStart, step, p.copied, d.buffer, d.step, region,
+                                         p.topBorder, p.leftBorder);
+            break;
+        case kFormatRgba8:
+            kit::CopyReplicateBorder8uC4(p.sourceStart, step, p.copied, d.buffer, d.step, region,
+                                         p.topBorder, p.leftBorder);
+            break;
+        default:
+            break;  // float pictures are not copied: the destination stays zero
+    }
+}
