@@ -1,6 +1,5 @@
 #include "FailingAllocation.h"
 
-#include <cstdlib>
 #include <new>
 
 namespace {
@@ -10,12 +9,24 @@ bool gFail = false;
 NothrowAllocationFails::NothrowAllocationFails() { gFail = true; }
 NothrowAllocationFails::~NothrowAllocationFails() { gFail = false; }
 
-// Replaces the library's non-throwing forms; the plain forms stay, and like
-// them these take memory from malloc, so the plain delete frees it.
+// Replaces the library's non-throwing forms; the plain forms stay.  These take
+// their memory from the plain forms, as the library's own do, so that the
+// plain delete that frees it is its match (an allocator that checks pairs,
+// such as AddressSanitizer's, would report malloc freed by delete).
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    return gFail ? nullptr : std::malloc(size != 0 ? size : 1);
+    if (gFail) return nullptr;
+    try {
+        return ::operator new(size);
+    } catch (...) {
+        return nullptr;
+    }
 }
 
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    return gFail ? nullptr : std::malloc(size != 0 ? size : 1);
+    if (gFail) return nullptr;
+    try {
+        return ::operator new[](size);
+    } catch (...) {
+        return nullptr;
+    }
 }
