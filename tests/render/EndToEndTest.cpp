@@ -1,0 +1,218 @@
+// quindo-render as a user runs it, against the engine called directly with
+// the same settings: the frames must be identical to the byte.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "Picture.h"
+#include "RenderJob.h"
+#include "quindoWaveLib.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Settings {
+    float dropX, dropY, density, strength, viscosity, tension, resistance, inertia, light;
+};
+
+// Every frame has the same settings, as in the tool without animation.
+int ConstantParams(void* context, int, float* dropX, float* dropY, float* density,
+                   float* strength, float* viscosity, float* tension, float* resistance,
+                   float* inertia) {
+    const Settings& s = *static_cast<const Settings*>(context);
+    *dropX = s.dropX, *dropY = s.dropY, *density = s.density, *strength = s.strength;
+    *viscosity = s.viscosity, *tension = s.tension, *resistance = s.resistance;
+    *inertia = s.inertia;
+    return 0;
+}
+
+// The frames as the engine renders them when called in the plug-in's order:
+// start once, then settings and frame, frame after frame.
+std::vector<render::Picture> RenderDirectly(const render::Picture& picture, Settings s,
+                                            const std::vector<int>& frames) {
+    const int rowBytes = picture.width * 4;
+    Filter_InitPlugin();
+    std::vector<render::Picture> out;
+    for (int frame : frames) {
+        Filter_SetParameters(picture.width, picture.height, rowBytes, s.dropX, s.dropY,
+                             s.density, s.strength, s.viscosity, s.tension, s.resistance,
+                             s.inertia, s.light);
+        render::Picture result = picture;
+        const int status = Filter_ProcessFrame(
+            reinterpret_cast<const unsigned char*>(picture.pixels.data()),
+            reinterpret_cast<unsigned char*>(result.pixels.data()), rowBytes, rowBytes,
+            picture.width, picture.height, nullptr, nullptr, ConstantParams, &s, frame, 0);
+        EXPECT_EQ(status, 0);
+        out.push_back(std::move(result));
+    }
+    return out;
+}
+
+struct RunResult {
+    int status;
+    std::string out, err;
+};
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream f(path);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+class RenderTool : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char folder[] = "/tmp/quindo-render-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        dir = folder;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    RunResult Run(const std::vector<std::string>& args) {
+        std::string command = std::string("'") + QUINDO_RENDER_PROGRAM + "'";
+        for (const std::string& a : args) command += " '" + a + "'";
+        command += " >'" + (dir / "stdout").string() + "' 2>'" + (dir / "stderr").string() + "'";
+        const int raw = std::system(command.c_str());
+        RunResult r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadText(dir / "stdout"),
+                    ReadText(dir / "stderr")};
+        fs::remove(dir / "stdout");
+        fs::remove(dir / "stderr");
+        return r;
+    }
+
+    std::vector<std::string> Files(const fs::path& folder) const {
+        std::vector<std::string> names;
+        if (!fs::exists(folder)) return names;
+        for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path dir;
+};
+
+// The plug-in's defaults, as floats, for the sliders not given.
+Settings Defaults(double dropX, double dropY) {
+    return {float(render::ToFixed(dropX)), float(render::ToFixed(dropY)), 0.95f, 0.5f, 0.2f,
+            0.5f, 0.7f, 0.5f, 0.6f};
+}
+
+void ExpectFramesEqual(const fs::path& frames, const std::vector<int>& numbers,
+                       const std::vector<render::Picture>& expected) {
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        SCOPED_TRACE(numbers[i]);
+        render::Picture got;
+        std::string error;
+        ASSERT_TRUE(render::ReadPng(render::FramePath(frames.string(), numbers[i]), &got, &error))
+            << error;
+        ASSERT_EQ(got.width, expected[i].width);
+        ASSERT_EQ(got.height, expected[i].height);
+        EXPECT_EQ(std::memcmp(got.pixels.data(), expected[i].pixels.data(),
+                              got.pixels.size() * sizeof(PF_Pixel)),
+                  0);
+    }
+}
+
+// Out of order: frame 10 replays from 0, frame 3 replays again, 4 is a step.
+TEST_F(RenderTool, BuiltInPictureFramesMatchTheEngineCalledDirectly) {
+    const RunResult r = Run({"-f", "10,3,4", "--strength", "0.9", "--light", "0.8", "--drop",
+                             "100,80", "-o", (dir / "frames").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("wrote 3 frames"), std::string::npos) << r.out;
+    EXPECT_TRUE(r.err.empty()) << "no progress when stderr is not a terminal: " << r.err;
+    EXPECT_EQ(Files(dir / "frames"), (std::vector<std::string>{
+                                         "frame_00003.png", "frame_00004.png", "frame_00010.png"}))
+        << "nothing but whole frames";
+
+    Settings s = Defaults(100, 80);
+    s.strength = 0.9f;
+    s.light = 0.8f;
+    const std::vector<int> order{10, 3, 4};
+    ExpectFramesEqual(dir / "frames", order,
+                      RenderDirectly(render::TestPattern(320, 240), s, order));
+}
+
+// A picture from a file, of an odd size with varied alpha; the drop point is
+// the centre by default.  Frame 1 comes twice: the second is a replay.
+TEST_F(RenderTool, PictureFileFramesMatchTheEngineCalledDirectly) {
+    render::Picture picture = render::TestPattern(37, 23);
+    for (std::size_t i = 0; i < picture.pixels.size(); ++i) picture.pixels[i].alpha = uint8_t(i);
+    std::string error;
+    const std::string input = (dir / "in.png").string();
+    ASSERT_TRUE(render::WritePng(input, picture, &error)) << error;
+
+    const RunResult r =
+        Run({input, "-f", "0-2,1", "--viscosity=0.9", "-o", (dir / "frames").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    Settings s = Defaults(18.5, 11.5);
+    s.viscosity = 0.9f;
+    const std::vector<int> order{0, 1, 2, 1};
+    const std::vector<render::Picture> expected = RenderDirectly(picture, s, order);
+    // The file of frame 1 holds its last rendering.
+    ExpectFramesEqual(dir / "frames", {0, 1, 2}, {expected[0], expected[3], expected[2]});
+    EXPECT_EQ(std::memcmp(expected[1].pixels.data(), expected[3].pixels.data(),
+                          expected[1].pixels.size() * sizeof(PF_Pixel)),
+              0)
+        << "a replay renders the same frame";
+}
+
+struct FailingRun {
+    std::vector<std::string> args;
+    int status;
+    const char* message;
+};
+
+class RenderToolRefuses : public RenderTool, public ::testing::WithParamInterface<FailingRun> {};
+
+// One line on stderr, a non-zero status, and no frame written.
+TEST_P(RenderToolRefuses, WithOneLineAndNoFrames) {
+    std::ofstream(dir / "file") << "x";
+    std::vector<std::string> args = GetParam().args;
+    for (std::string& a : args) {
+        if (a.rfind("@", 0) == 0) a = (dir / a.substr(1)).string();
+    }
+    const RunResult r = Run(args);
+    EXPECT_EQ(r.status, GetParam().status);
+    EXPECT_EQ(r.err.rfind("quindo-render: error: ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(Files(dir), std::vector<std::string>{"file"});
+}
+
+// "@name" is a path inside the test's folder.
+INSTANTIATE_TEST_SUITE_P(
+    Runs, RenderToolRefuses,
+    ::testing::Values(
+        FailingRun{{"@none.png", "-o", "@frames"}, 1, "cannot read picture"},
+        FailingRun{{"@file", "-o", "@frames"}, 1, "cannot read picture"},
+        FailingRun{{"--strength", "2", "-o", "@frames"}, 2, "expected 0..1"},
+        FailingRun{{"-f", "1,,2", "-o", "@frames"}, 2, "bad frame list"},
+        FailingRun{{"--colour", "red", "-o", "@frames"}, 2, "unknown option"},
+        FailingRun{{"-o", "@file"}, 1, "cannot make output folder"}));
+
+TEST_F(RenderTool, RefusesADropPointOutsideThePicture) {
+    const RunResult r = Run({"--drop", "321,10", "-f", "0", "-o", (dir / "frames").string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("outside the 320 x 240 picture"), std::string::npos) << r.err;
+    EXPECT_TRUE(Files(dir / "frames").empty());
+}
+
+TEST_F(RenderTool, HelpNamesEveryOption) {
+    const RunResult r = Run({"--help"});
+    EXPECT_EQ(r.status, 0);
+    for (const char* option : {"--frames", "--output", "--fps", "--drop", "--density",
+                               "--strength", "--viscosity", "--tension", "--resistance",
+                               "--inertia", "--light", "--help"}) {
+        EXPECT_NE(r.out.find(option), std::string::npos) << option;
+    }
+}
+
+}  // namespace
