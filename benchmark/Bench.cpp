@@ -1,0 +1,315 @@
+// Benchmarks of the engine, at 1920 x 1080 unless a name says otherwise.
+//
+//   Floor              one pass that reads a host frame and writes one (alpha
+//                      255, colour bytes moved): the least work of any render
+//   SequentialFrame    Filter_ProcessFrame for frame k + 1 after frame k
+//   Step               one SimulateStep
+//   Replay300          a request for frame 300 after frame 10, with settings
+//                      that no earlier request has seen
+//   Scrub290           a request for frame 290 after frames 0 to 300 were
+//                      played in order with unchanged settings
+//   Render, Upscale, PixelPass
+//                      RenderFrame alone, and within it the two Lanczos
+//                      upscales and the resample-and-shade pass
+//
+// Every benchmark is repeated and reported by its median; the run ends with
+// a summary, one `name: value` a line.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Grid.h"
+#include "ImageKit/Resize.h"
+#include "IppiImage.h"
+#include "Render.h"
+#include "Settings.h"
+#include "Step.h"
+#include "quindoWaveLib.h"
+
+namespace {
+
+constexpr int kRepetitions = 7;
+
+// A host frame pair: input pixels with structure everywhere, and an output.
+struct HostFrame {
+    int width;
+    int height;
+    int rowBytes;
+    std::vector<uint8_t> in;
+    std::vector<uint8_t> out;
+
+    HostFrame(int w, int h) : width(w), height(h), rowBytes(4 * w) {
+        in.resize(size_t(rowBytes) * h);
+        out.resize(in.size());
+        uint32_t state = 12345;
+        for (uint8_t& b : in) {
+            state = state * 1664525u + 1013904223u;
+            b = uint8_t(state >> 24);
+        }
+    }
+};
+
+HostFrame& FrameOfSize(int width, int height) {
+    static std::map<std::pair<int, int>, HostFrame> frames;
+    auto it = frames.find({width, height});
+    if (it == frames.end()) it = frames.emplace(std::pair{width, height}, HostFrame(width, height)).first;
+    return it->second;
+}
+
+// The scene's settings: a drop in the middle of the frame every 25.75
+// frames.  `epoch` moves the drop by a pixel, so that a new epoch's settings
+// match no history the engine has kept.
+struct Scene {
+    int width;
+    int height;
+    int epoch = 0;
+};
+
+int SceneSettings(void* context, int, float* dropX, float* dropY, float* density,
+                  float* strength, float* viscosity, float* tension, float* resistance,
+                  float* inertia) {
+    const Scene& s = *static_cast<const Scene*>(context);
+    *dropX = float(s.width / 2 + s.epoch % 64) * 65536;
+    *dropY = float(s.height / 2) * 65536;
+    *density = 0.75f;
+    *strength = 0.5f;
+    *viscosity = 0.2f;
+    *tension = 0.5f;
+    *resistance = 0.7f;
+    *inertia = 0.5f;
+    return 0;
+}
+
+void SetParameters(const Scene& s) {
+    Filter_SetParameters(s.width, s.height, 4 * s.width, float(s.width / 2) * 65536,
+                         float(s.height / 2) * 65536, 0.75f, 0.5f, 0.2f, 0.5f, 0.7f, 0.5f, 0.6f);
+}
+
+// One render request as the plug-in makes it.
+void Request(HostFrame& frame, Scene& scene, int index) {
+    SetParameters(scene);
+    const int result = Filter_ProcessFrame(frame.in.data(), frame.out.data(), frame.rowBytes,
+                                           frame.rowBytes, frame.width, frame.height, nullptr,
+                                           nullptr, SceneSettings, &scene, index, 100000);
+    if (result != 0) std::fprintf(stderr, "Filter_ProcessFrame refused frame %d\n", index);
+}
+
+// Plays frames 0..last in order from a fresh engine.
+void PlayInOrder(HostFrame& frame, Scene& scene, int last) {
+    Filter_InitPlugin();
+    for (int k = 0; k <= last; ++k) Request(frame, scene, k);
+}
+
+// ---------------------------------------------------------------------------
+
+// Alpha is byte 0 of each host pixel, the low byte of a little-endian word.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "host pixels are read as words");
+
+void CopyOpaque(const HostFrame& frame, uint8_t* out) {
+    for (int r = 0; r < frame.height; ++r) {
+        const uint8_t* in = frame.in.data() + size_t(r) * frame.rowBytes;
+        uint8_t* o = out + size_t(r) * frame.rowBytes;
+        for (int x = 0; x < frame.width; ++x) {
+            uint32_t pixel;
+            std::memcpy(&pixel, in + 4 * x, 4);
+            pixel |= 0xFFu;
+            std::memcpy(o + 4 * x, &pixel, 4);
+        }
+    }
+}
+
+void Floor(benchmark::State& state) {
+    HostFrame& frame = FrameOfSize(int(state.range(0)), int(state.range(1)));
+    for (auto _ : state) {
+        CopyOpaque(frame, frame.out.data());
+        benchmark::DoNotOptimize(frame.out.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+void SequentialFrame(benchmark::State& state) {
+    Scene scene{int(state.range(0)), int(state.range(1))};
+    HostFrame& frame = FrameOfSize(scene.width, scene.height);
+    PlayInOrder(frame, scene, 2);
+    int next = 3;
+    for (auto _ : state) Request(frame, scene, next++);
+}
+
+// A surface in motion at 1080p, with gLastFrame where the next step expects it.
+void PrepareMovingSurface(Scene& scene, int frames) {
+    HostFrame& frame = FrameOfSize(scene.width, scene.height);
+    PlayInOrder(frame, scene, frames);
+}
+
+void Step(benchmark::State& state) {
+    Scene scene{kWidth, kHeight};
+    PrepareMovingSurface(scene, 40);
+    for (auto _ : state) {
+        SimulateStep(SceneSettings, &scene, 0);
+        ++gLastFrame;
+    }
+}
+
+void Replay300(benchmark::State& state) {
+    Scene scene{kWidth, kHeight};
+    HostFrame& frame = FrameOfSize(scene.width, scene.height);
+    Filter_InitPlugin();
+    for (auto _ : state) {
+        state.PauseTiming();
+        ++scene.epoch;
+        Request(frame, scene, 10);
+        state.ResumeTiming();
+        Request(frame, scene, 300);
+    }
+}
+
+void Scrub290(benchmark::State& state) {
+    Scene scene{kWidth, kHeight};
+    HostFrame& frame = FrameOfSize(scene.width, scene.height);
+    PlayInOrder(frame, scene, 300);
+    for (auto _ : state) {
+        Request(frame, scene, 290);
+        // Back to "frames 0 to 300 played in order", untimed.
+        state.PauseTiming();
+        for (int k = 291; k <= 300; ++k) Request(frame, scene, k);
+        state.ResumeTiming();
+    }
+}
+
+// The render's stages over a surface in motion and the host frame as the
+// three-byte source picture.
+struct RenderBench {
+    Scene scene{kWidth, kHeight};
+    TIppiImage source{kFormatRgb8};
+
+    RenderBench() {
+        PrepareMovingSurface(scene, 60);
+        HostFrame& frame = FrameOfSize(scene.width, scene.height);
+        source.Allocate(scene.width, scene.height);
+        for (int r = 0; r < scene.height; ++r) {
+            for (int x = 0; x < scene.width; ++x) {
+                for (int c = 0; c < 3; ++c) {
+                    source.data[size_t(r) * source.step + 3 * x + c] =
+                        frame.in[size_t(r) * frame.rowBytes + 4 * x + 1 + c];
+                }
+            }
+        }
+    }
+};
+
+void Render(benchmark::State& state) {
+    RenderBench bench;
+    for (auto _ : state) RenderFrame(bench.source);
+}
+
+void Upscale(benchmark::State& state) {
+    RenderBench bench;
+    RenderFrame(bench.source);
+    const double xFactor = float(gImageWidth / 100.0);
+    const double yFactor = float(gImageHeight / 80.0);
+    for (auto _ : state) {
+        for (auto [nodes, field] : {std::pair{&gDispX, &gDispXField}, {&gDispY, &gDispYField}}) {
+            field->Allocate(gImageWidth + 1, gImageHeight + 1);
+            kit::Resize32fC1(reinterpret_cast<const float*>(nodes->data),
+                             {nodes->width, nodes->height}, nodes->step,
+                             {0, 0, kGridColumns - 1, kGridRows - 1},
+                             reinterpret_cast<float*>(field->data), field->step,
+                             {field->width, field->height}, xFactor, yFactor,
+                             kit::kitInterLanczos);
+        }
+    }
+}
+
+void PixelPass(benchmark::State& state) {
+    RenderBench bench;
+    RenderFrame(bench.source);
+    for (auto _ : state) ResampleAndShade(bench.source);
+}
+
+// ---------------------------------------------------------------------------
+
+// Keeps the console output and remembers every benchmark's median in
+// seconds, by name.
+class MedianReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median") continue;
+            medians_[run.run_name.str()] =
+                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+        }
+    }
+    // Seconds, or a negative number when the benchmark did not run.
+    double Median(const std::string& name) const {
+        const auto it = medians_.find(name);
+        return it == medians_.end() ? -1.0 : it->second;
+    }
+
+private:
+    std::map<std::string, double> medians_;
+};
+
+void PrintSummary(const MedianReporter& r) {
+    const double floor = r.Median("Floor/1920/1080");
+    const double frame = r.Median("SequentialFrame/1920/1080");
+    const double stepPlain = r.Median("Step");
+    auto line = [](const char* name, double value) {
+        if (value >= 0) std::printf("%s: %.3f\n", name, value);
+    };
+    auto ratio = [](double a, double b) { return a >= 0 && b > 0 ? a / b : -1.0; };
+    std::printf("\nsummary (medians)\n");
+    line("floor_ms", floor * 1e3);
+    line("frame1080_ms", frame * 1e3);
+    line("frame_vs_floor", ratio(frame, floor));
+    line("frame576_ms", r.Median("SequentialFrame/720/576") * 1e3);
+    line("frame2160_ms", r.Median("SequentialFrame/3840/2160") * 1e3);
+    line("step_plain_us", stepPlain * 1e6);
+    line("replay300_ms", r.Median("Replay300") * 1e3);
+    line("scrub_ms", r.Median("Scrub290") * 1e3);
+    line("render_ms", r.Median("Render") * 1e3);
+    line("upscale_ms", r.Median("Upscale") * 1e3);
+    line("pixel_pass_ms", r.Median("PixelPass") * 1e3);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    line("peak_rss_mb", usage.ru_maxrss / 1024.0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using benchmark::kMillisecond;
+    using benchmark::kMicrosecond;
+    auto add = [](const char* name, void (*fn)(benchmark::State&)) {
+        return benchmark::RegisterBenchmark(name, fn)
+            ->Repetitions(kRepetitions)
+            ->ReportAggregatesOnly(true)
+            ->UseRealTime();
+    };
+    add("Floor", Floor)->Args({1920, 1080})->Unit(kMillisecond);
+    add("SequentialFrame", SequentialFrame)
+        ->Args({1920, 1080})
+        ->Args({720, 576})
+        ->Args({3840, 2160})
+        ->Unit(kMillisecond);
+    add("Step", Step)->Unit(kMicrosecond);
+    add("Replay300", Replay300)->Unit(kMillisecond);
+    add("Scrub290", Scrub290)->Unit(kMillisecond);
+    add("Render", Render)->Unit(kMillisecond);
+    add("Upscale", Upscale)->Unit(kMillisecond);
+    add("PixelPass", PixelPass)->Unit(kMillisecond);
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    PrintSummary(reporter);
+    benchmark::Shutdown();
+    return 0;
+}
