@@ -1,28 +1,13 @@
 #include "ImageKit/Copy.h"
 
+#include "BorderedCopy.h"
+
 #include <cstddef>
 #include <cstring>
 
 namespace kit {
 
 namespace {
-
-// The checks every bordered copy makes before it writes anything.
-int CheckBorderedCopy(const void* src, int srcStep, KitSize srcSize, const void* dst, int dstStep,
-                      KitSize dstSize, int topBorder, int leftBorder, int pixelBytes) {
-    if (src == nullptr || dst == nullptr) return kitNullPtrErr;
-    if (srcSize.width <= 0 || srcSize.height <= 0 || dstSize.width <= 0 || dstSize.height <= 0 ||
-        topBorder < 0 || leftBorder < 0 ||
-        int64_t{dstSize.width} < int64_t{srcSize.width} + leftBorder ||
-        int64_t{dstSize.height} < int64_t{srcSize.height} + topBorder) {
-        return kitSizeErr;
-    }
-    if (int64_t{srcStep} < int64_t{srcSize.width} * pixelBytes ||
-        int64_t{dstStep} < int64_t{dstSize.width} * pixelBytes) {
-        return kitStepErr;
-    }
-    return kitNoErr;
-}
 
 void FillPixels(uint8_t* row, int count, const uint8_t* value, int pixelBytes) {
     for (int i = 0; i < count; ++i) std::memcpy(row + i * pixelBytes, value, pixelBytes);

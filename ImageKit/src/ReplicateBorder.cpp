@@ -1,5 +1,7 @@
 #include "ImageKit/ReplicateBorder.h"
 
+#include "BorderedCopy.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -11,17 +13,9 @@ namespace {
 int CopyReplicateBorder(const uint8_t* src, int srcStep, KitSize srcSize, uint8_t* dst,
                         int dstStep, KitSize dstSize, int topBorder, int leftBorder,
                         int pixelBytes) {
-    if (src == nullptr || dst == nullptr) return kitNullPtrErr;
-    if (srcSize.width <= 0 || srcSize.height <= 0 || dstSize.width <= 0 || dstSize.height <= 0 ||
-        topBorder < 0 || leftBorder < 0 ||
-        int64_t{dstSize.width} < int64_t{srcSize.width} + leftBorder ||
-        int64_t{dstSize.height} < int64_t{srcSize.height} + topBorder) {
-        return kitSizeErr;
-    }
-    if (int64_t{srcStep} < int64_t{srcSize.width} * pixelBytes ||
-        int64_t{dstStep} < int64_t{dstSize.width} * pixelBytes) {
-        return kitStepErr;
-    }
+    const int status = CheckBorderedCopy(src, srcStep, srcSize, dst, dstStep, dstSize, topBorder,
+                                         leftBorder, pixelBytes);
+    if (status != kitNoErr) return status;
     const size_t copiedBytes = static_cast<size_t>(srcSize.width) * pixelBytes;
     for (int r = 0; r < dstSize.height; ++r) {
         // Rows above and below the copy take the nearest copied row.

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 #include "ImageKit/KitTypes.h"
 #include "IppiImage.h"
@@ -28,3 +30,26 @@ CropPlan PlanCrop(const TIppiImage& source, const TIppiImage& destination, int32
 // is the rectangle in the source's format (keepSize true).  False: copy nothing.
 bool PrepareCropDestination(const TIppiImage& source, TIppiImage& destination, int32_t x0,
                             int32_t y0, int32_t x1, int32_t y1, bool keepSize);
+
+// An operation asked to write into the image it reads works from a copy of
+// it: sizing the destination would otherwise free the pixels still to be
+// read.  Returns false, doing nothing, when the copy cannot be had.
+template <typename Operation>
+bool RunOnCopy(const TIppiImage& source, Operation operation) {
+    TIppiImage copy(source.format);
+    if (source.buffer != nullptr) {
+        copy.buffer = static_cast<uint8_t*>(std::malloc(source.size > 0 ? source.size : 1));
+        if (copy.buffer == nullptr) return false;
+        std::memcpy(copy.buffer, source.buffer, static_cast<size_t>(source.size));
+        copy.data = copy.buffer;
+    }
+    copy.width = source.width;
+    copy.height = source.height;
+    copy.roiWidth = source.roiWidth;
+    copy.roiHeight = source.roiHeight;
+    copy.step = source.step;
+    copy.size = source.size;
+    copy.floorResize = source.floorResize;
+    operation(copy);
+    return true;
+}

@@ -15,29 +15,6 @@
 
 namespace {
 
-// An operation asked to write into the image it reads works from a copy of
-// it: sizing the destination would otherwise free the pixels still to be
-// read.  Returns false, doing nothing, when the copy cannot be had.
-template <typename Operation>
-bool RunOnCopy(const TIppiImage& source, Operation operation) {
-    TIppiImage copy(source.format);
-    if (source.buffer != nullptr) {
-        copy.buffer = static_cast<uint8_t*>(std::malloc(source.size > 0 ? source.size : 1));
-        if (copy.buffer == nullptr) return false;
-        std::memcpy(copy.buffer, source.buffer, static_cast<size_t>(source.size));
-        copy.data = copy.buffer;
-    }
-    copy.width = source.width;
-    copy.height = source.height;
-    copy.roiWidth = source.roiWidth;
-    copy.roiHeight = source.roiHeight;
-    copy.step = source.step;
-    copy.size = source.size;
-    copy.floorResize = source.floorResize;
-    operation(copy);
-    return true;
-}
-
 // One side of a resized picture.  With the flag set: floor(length x (factor -
 // 2e-16)), each step rounded to a double, so that an exactly whole product
 // of a factor up to 2 comes out one less (720 x 1.0 gives 719).  With the

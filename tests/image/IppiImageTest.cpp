@@ -142,6 +142,19 @@ TEST(CropZeroBorder, CopiesTheRectangleWithZerosOutsideThePicture) {
     }
 }
 
+// Sizing the destination frees its pixels; cropping an image into itself
+// must still read the pixels it had.
+TEST(CropZeroBorder, AnImageCanBeItsOwnDestination) {
+    TIppiImage image(kFormatGray8);
+    FillNumbered(image, 4, 3);
+    TIppiImage expected(kFormatGray8);
+    image.CropZeroBorder(expected, -1, 0, 2, 3, false);
+    image.CropZeroBorder(image, -1, 0, 2, 3, false);
+    ASSERT_EQ(image.width, 4);
+    ASSERT_EQ(image.height, 4);
+    for (int32_t k = 0; k < image.size; ++k) ASSERT_EQ(image.buffer[k], expected.buffer[k]) << k;
+}
+
 TEST(CropZeroBorder, KeepSizeCopiesIntoAMatchingDestinationOnly) {
     TIppiImage source(kFormatRgb8);
     ASSERT_TRUE(source.Allocate(5, 4));
