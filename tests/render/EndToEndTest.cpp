@@ -13,6 +13,7 @@
 
 #include "Picture.h"
 #include "RenderJob.h"
+#include "TempFolder.h"
 #include "quindoWaveLib.h"
 
 namespace {
@@ -66,15 +67,8 @@ std::string ReadText(const fs::path& path) {
     return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
 }
 
-class RenderTool : public ::testing::Test {
+class RenderTool : public TempFolderTest {
 protected:
-    void SetUp() override {
-        char folder[] = "/tmp/quindo-render-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        dir = folder;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     RunResult Run(const std::vector<std::string>& args) {
         std::string command = std::string("'") + QUINDO_RENDER_PROGRAM + "'";
         for (const std::string& a : args) command += " '" + a + "'";
@@ -86,16 +80,6 @@ protected:
         fs::remove(dir / "stderr");
         return r;
     }
-
-    std::vector<std::string> Files(const fs::path& folder) const {
-        std::vector<std::string> names;
-        if (!fs::exists(folder)) return names;
-        for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    fs::path dir;
 };
 
 // The plug-in's defaults, as floats, for the sliders not given.

@@ -8,27 +8,13 @@
 #include <fstream>
 
 #include "Picture.h"
+#include "TempFolder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class PngFiles : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char folder[] = "/tmp/quindo-png-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        dir = folder;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    std::vector<std::string> Files() const {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-    fs::path dir;
-};
+using PngFiles = TempFolderTest;
 
 // Every byte comes back, alpha included.
 TEST_F(PngFiles, WriteThenReadGivesThePictureBack) {
