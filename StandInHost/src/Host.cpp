@@ -28,8 +28,10 @@ PF_Err AddParamCb(PF_ProgPtr ref, PF_ParamIndex index, PF_ParamDef* def) {
 }
 
 // Both write at most the size of the field they are meant for.
+// Refused, they write nothing and return what the C functions return on
+// failure.
 int SprintfCb(A_char* destination, const A_char* format, ...) {
-    Host::Active().RecordText(Call::Sprintf, format);
+    if (Host::Active().RecordText(Call::Sprintf, format) != PF_Err_NONE) return -1;
     va_list args;
     va_start(args, format);
     const int n = std::vsnprintf(destination, PF_MAX_EFFECT_MSG_LEN + 1, format, args);
@@ -38,7 +40,7 @@ int SprintfCb(A_char* destination, const A_char* format, ...) {
 }
 
 A_char* StrcpyCb(A_char* destination, const A_char* source) {
-    Host::Active().RecordText(Call::Strcpy, source);
+    if (Host::Active().RecordText(Call::Strcpy, source) != PF_Err_NONE) return nullptr;
     std::snprintf(destination, PF_MAX_EFFECT_PARAM_NAME_LEN + 1, "%s", source);
     return destination;
 }
@@ -233,10 +235,10 @@ PF_Err Host::End(PF_Err result) {
     return result;
 }
 
-void Host::RecordText(Call call, const char* text) {
+PF_Err Host::RecordText(Call call, const char* text) {
     CallRecord r{call};
     r.text = text;
-    Begin(std::move(r));
+    return Begin(std::move(r));
 }
 
 // --- Parameters -------------------------------------------------------------

@@ -162,6 +162,10 @@ TEST_F(StandInHost, StringCallbacksStayInsideTheirFields) {
     host.InData().utils->ansi.strcpy(def.name, longText.c_str());
     EXPECT_EQ(std::strlen(def.name), 31u);
     EXPECT_EQ(reinterpret_cast<uint8_t*>(&def.u)[0], 0x22) << "nothing past the name";
+
+    host.Refuse(Call::Strcpy);
+    EXPECT_EQ(host.InData().utils->ansi.strcpy(def.name, "new"), nullptr);
+    EXPECT_EQ(std::strlen(def.name), 31u) << "a refused copy writes nothing";
 }
 
 }  // namespace

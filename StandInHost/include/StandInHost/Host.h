@@ -45,7 +45,7 @@ struct CallRecord {
     explicit CallRecord(Call c) : call(c) {}
     Call call;
     PF_Err result = PF_Err_NONE;
-    PF_ParamIndex index = 0;    // add_param, check-out: the index given
+    PF_ParamIndex index = 0;    // add_param, check-out/in: the parameter; new memory: plug-in id
     A_long time = 0;            // check-out: time, time step and scale
     A_long timeStep = 0;
     A_u_long timeScale = 0;
@@ -146,7 +146,7 @@ public:
     PF_Err CheckoutParam(PF_ProgPtr ref, PF_ParamIndex index, A_long time, A_long step,
                          A_u_long scale, PF_ParamDef* def);
     PF_Err CheckinParam(PF_ProgPtr ref, PF_ParamDef* def);
-    void RecordText(Call call, const char* text);
+    PF_Err RecordText(Call call, const char* text);
     SPErr AcquireSuite(const char* name, int32_t version, const void** suite);
     SPErr ReleaseSuite(const char* name, int32_t version);
     A_Err RegisterWithAEGP(AEGP_GlobalRefcon refcon, const A_char* name, AEGP_PluginID* id);
