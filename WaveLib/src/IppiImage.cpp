@@ -38,13 +38,17 @@ void TIppiImage::ReleaseBuffer() {
 
 bool TIppiImage::Allocate(int32_t newWidth, int32_t newHeight) {
     ReleaseBuffer();
+    // Each factor is checked before the product is formed: a step of a
+    // width near INT32_MAX (or INT32_MIN) times such a height overflows even
+    // 64 bits.
     const int64_t newStep = RowStep(format, newWidth);
-    const int64_t newSize = newStep * newHeight;
-    if (newWidth < 0 || newHeight < 0 || newStep > INT32_MAX || newSize > INT32_MAX) {
+    if (newWidth < 0 || newHeight < 0 || newStep > INT32_MAX ||
+        newStep * newHeight > INT32_MAX) {
         width = roiWidth = height = roiHeight = size = 0;
         step = static_cast<int32_t>(RowStep(format, 0));
         return false;
     }
+    const int64_t newSize = newStep * newHeight;
     width = roiWidth = newWidth;
     height = roiHeight = newHeight;
     step = static_cast<int32_t>(newStep);

@@ -61,7 +61,11 @@ TEST(Allocate, StartsAgainFromZerosEachTime) {
 }
 
 TEST(Allocate, RefusesSizesItCannotHoldAndLeavesTheImageEmpty) {
-    const int32_t sizes[][2] = {{-1, 4}, {4, -1}, {INT_MAX, 1}, {60000, 60000}};
+    // The last two once overflowed 64 bits while the byte count was formed:
+    // in format 4 the step of width INT_MIN is -25,769,803,392 bytes and that
+    // of INT_MAX 25,769,804,112, either times a height of INT_MAX.
+    const int32_t sizes[][2] = {{-1, 4},           {4, -1},           {INT_MAX, 1},
+                                {60000, 60000},    {INT_MIN, INT_MAX}, {INT_MAX, INT_MAX}};
     for (const auto& s : sizes) {
         TIppiImage image(kFormatRgb32f);
         ASSERT_TRUE(image.Allocate(2, 2));
