@@ -68,6 +68,9 @@ bool TIppiImage::Allocate(int32_t newWidth, int32_t newHeight) {
 }
 
 void TIppiImage::CopyFrom(const TIppiImage& source) {
+    // An image is already a copy of itself; going on would free the pixels
+    // before they are read.
+    if (&source == this) return;
     ReleaseBuffer();
     format = source.format;
     Allocate(source.width, source.height);

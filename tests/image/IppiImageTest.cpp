@@ -216,6 +216,22 @@ TEST(CopyFrom, GivesAZeroPictureForFloatFormats) {
     for (int32_t k = 0; k < copy.size; ++k) ASSERT_EQ(copy.buffer[k], 0);
 }
 
+// A copy of itself keeps the picture, in every format (a float picture would
+// otherwise come back zero, a byte picture be read after it was freed).
+TEST(CopyFrom, OfItselfKeepsThePicture) {
+    for (int32_t format : {kFormatRgb8, kFormatGray32f}) {
+        TIppiImage image(format);
+        ASSERT_TRUE(image.Allocate(3, 2));
+        image.buffer[0] = 9;
+        uint8_t* const pixels = image.buffer;
+        image.CopyFrom(image);
+        EXPECT_EQ(image.buffer, pixels);
+        EXPECT_EQ(image.buffer[0], 9);
+        EXPECT_EQ(image.width, 3);
+        EXPECT_EQ(image.height, 2);
+    }
+}
+
 TEST(StaticImages, ExistWithTheirFormats) {
     EXPECT_EQ(gOutputImage.format, kFormatRgb8);
     for (const TIppiImage* image : {&gDispX, &gDispY, &gDispXField, &gDispYField}) {
