@@ -142,9 +142,9 @@ bool PrepareCropDestination(const TIppiImage& s, TIppiImage& d, int32_t x0, int3
 
 void TIppiImage::CropZeroBorder(TIppiImage& destination, int32_t x0, int32_t y0, int32_t x1,
                                 int32_t y1, bool keepSize) const {
-    if (&destination == this && !keepSize) {
+    if (&destination == this) {
         RunOnCopy(*this, [&](const TIppiImage& copy) {
-            copy.CropZeroBorder(destination, x0, y0, x1, y1, false);
+            copy.CropZeroBorder(destination, x0, y0, x1, y1, keepSize);
         });
         return;
     }

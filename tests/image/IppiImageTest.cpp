@@ -146,17 +146,29 @@ TEST(CropZeroBorder, CopiesTheRectangleWithZerosOutsideThePicture) {
     }
 }
 
-// Sizing the destination frees its pixels; cropping an image into itself
-// must still read the pixels it had.
+// Sizing the destination frees its pixels, and a destination kept at its
+// size shares them: cropping an image into itself must still read the pixels
+// it had.  The kept rectangle (-1, 1, 2, 3) has the picture's 4 x 3 size; in
+// place, its top zero row would be written over memory row 0 before that row
+// is copied.
 TEST(CropZeroBorder, AnImageCanBeItsOwnDestination) {
-    TIppiImage image(kFormatGray8);
-    FillNumbered(image, 4, 3);
-    TIppiImage expected(kFormatGray8);
-    image.CropZeroBorder(expected, -1, 0, 2, 3, false);
-    image.CropZeroBorder(image, -1, 0, 2, 3, false);
-    ASSERT_EQ(image.width, 4);
-    ASSERT_EQ(image.height, 4);
-    for (int32_t k = 0; k < image.size; ++k) ASSERT_EQ(image.buffer[k], expected.buffer[k]) << k;
+    struct SelfCase {
+        CropCase rect;
+        bool keepSize;
+    };
+    const SelfCase cases[] = {{{-1, 0, 2, 3}, false}, {{-1, 1, 2, 3}, true}};
+    for (const SelfCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "keepSize " << c.keepSize);
+        const CropCase& r = c.rect;
+        TIppiImage image(kFormatGray8);
+        FillNumbered(image, 4, 3);
+        TIppiImage expected(kFormatGray8);
+        image.CropZeroBorder(expected, r.x0, r.y0, r.x1, r.y1, false);
+        image.CropZeroBorder(image, r.x0, r.y0, r.x1, r.y1, c.keepSize);
+        ASSERT_EQ(image.width, expected.width);
+        ASSERT_EQ(image.height, expected.height);
+        for (int32_t k = 0; k < image.size; ++k) ASSERT_EQ(image.buffer[k], expected.buffer[k]) << k;
+    }
 }
 
 TEST(CropZeroBorder, KeepSizeCopiesIntoAMatchingDestinationOnly) {
