@@ -35,6 +35,8 @@
 namespace {
 
 constexpr int kRepetitions = 7;
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
 
 // A host frame pair: input pixels with structure everywhere, and an output.
 struct HostFrame {
@@ -242,7 +244,9 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median") continue;
-            medians_[run.run_name.str()] =
+            std::string name = run.run_name.function_name;
+            if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
+            medians_[name] =
                 run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
         }
     }
