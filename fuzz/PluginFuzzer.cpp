@@ -13,6 +13,7 @@
 // output's rows alone; a frame reported rendered has alpha 255 throughout.
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -132,8 +133,10 @@ private:
         const PF_ParamIndex index = in_.Int(2, 9);
         if (index == 2) {
             if (in_.Bool()) {
-                std::vector<standin::Key> x = Keys();
-                host_.AnimatePoint(2, std::move(x), Keys());
+                // A point's keys are finite numbers (the host interpolates
+                // them to 16.16 fixed point); only sliders get any value.
+                std::vector<standin::Key> x = Keys(/*numbers=*/true);
+                host_.AnimatePoint(2, std::move(x), Keys(true));
             } else {
                 const PF_Fixed x = static_cast<PF_Fixed>(in_.U32());
                 host_.SetPoint(2, x, static_cast<PF_Fixed>(in_.U32()));
@@ -146,12 +149,13 @@ private:
     }
 
     // One to three keys at increasing times.
-    std::vector<standin::Key> Keys() {
+    std::vector<standin::Key> Keys(bool numbers = false) {
         std::vector<standin::Key> keys;
         A_long time = in_.Int(-2000, 2000);
         const int count = 1 + in_.Byte() % 3;
         for (int i = 0; i < count; ++i) {
-            keys.push_back({time, in_.Double()});
+            const double value = in_.Double();
+            keys.push_back({time, numbers && !std::isfinite(value) ? 0.0 : value});
             time += 1 + in_.Int(0, 1000);
         }
         return keys;
