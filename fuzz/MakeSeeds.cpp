@@ -281,6 +281,25 @@ std::vector<Seed> CodecSeeds() {
     return seeds;
 }
 
+// --- Command line -------------------------------------------------------------
+
+// Arguments separated by zero bytes.
+std::vector<Seed> OptionsSeeds() {
+    const std::vector<std::vector<std::string>> lines = {
+        {"-f", "0-9,20", "--fps", "30", "--drop=160,120", "--light", "0.3", "picture.png"},
+        {"--frames=10,3,4", "-o", "/tmp/x", "--density=1", "-h"},
+    };
+    std::vector<Seed> seeds;
+    for (const auto& line : lines) {
+        seeds.emplace_back();
+        for (size_t i = 0; i < line.size(); ++i) {
+            if (i > 0) seeds.back().Byte(0);
+            for (char c : line[i]) seeds.back().Byte(c);
+        }
+    }
+    return seeds;
+}
+
 void Write(const std::string& folder, const char* target, const std::vector<Seed>& seeds) {
     for (size_t i = 0; i < seeds.size(); ++i) {
         const std::string path = folder + "/" + target + "/seed-" + std::to_string(i);
@@ -305,5 +324,6 @@ int main(int argc, char** argv) {
     Write(argv[1], "image", ImageSeeds());
     Write(argv[1], "plugin", PluginSeeds());
     Write(argv[1], "codec", CodecSeeds());
+    Write(argv[1], "options", OptionsSeeds());
     return 0;
 }
