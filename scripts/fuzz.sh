@@ -21,7 +21,7 @@ targets=("$@")
 scripts/deps.sh clang libclang-rt-14-dev
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQUINDO_FUZZ=ON -DQUINDO_BUILD_TESTS=OFF >/dev/null
-cmake --build build-fuzz -j"$(nproc)" --target quindo_fuzzers >/dev/null
+cmake --build build-fuzz -j"$(nproc)" --target quindo_fuzzers
 
 pids=()
 for t in "${targets[@]}"; do

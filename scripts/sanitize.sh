@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh clang libclang-rt-14-dev
 CC="${CC:-clang}" CXX="${CXX:-clang++}" cmake -S . -B build-asan \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUINDO_SANITIZE=ON >/dev/null
-cmake --build build-asan -j"$(nproc)" >/dev/null
+cmake --build build-asan -j"$(nproc)"
 # Leaks count as failures; every error halts the process with a non-zero code.
 export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:strict_string_checks=1:abort_on_error=0:halt_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
