@@ -24,12 +24,14 @@
 #include <string>
 #include <vector>
 
+#include "Cpu.h"
 #include "Grid.h"
 #include "ImageKit/Resize.h"
 #include "IppiImage.h"
 #include "Render.h"
 #include "Settings.h"
 #include "Step.h"
+#include "StepFast.h"
 #include "quindoWaveLib.h"
 
 namespace {
@@ -37,6 +39,9 @@ namespace {
 constexpr int kRepetitions = 7;
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
+
+// The path the engine chose for this processor (set first thing in main).
+EnginePath gBestPath = EnginePath::kPlain;
 
 // A host frame pair: input pixels with structure everywhere, and an output.
 struct HostFrame {
@@ -149,11 +154,42 @@ void PrepareMovingSurface(Scene& scene, int frames) {
     PlayInOrder(frame, scene, frames);
 }
 
+// One step on a surface in motion, by the reference code (state.range(0) =
+// -1) or a fast path (the EnginePath as a number).
 void Step(benchmark::State& state) {
     Scene scene{kWidth, kHeight};
     PrepareMovingSurface(scene, 40);
+    const auto path = static_cast<EnginePath>(state.range(0));
+    const EnginePath saved = ActiveEnginePath();
+    if (!SetEnginePath(path)) {
+        state.SkipWithError("this processor lacks the path");
+        return;
+    }
     for (auto _ : state) {
         SimulateStep(SceneSettings, &scene, 0);
+        ++gLastFrame;
+    }
+    SetEnginePath(saved);
+}
+
+// One step of a replay on the lanes alone, as the steps before a replay's
+// last one run (state.range(0) is the EnginePath).
+void LaneStep(benchmark::State& state) {
+    Scene scene{kWidth, kHeight};
+    PrepareMovingSurface(scene, 40);
+    static TSurfaceLanes lanes[2];
+    static float inverseMass[kPaddedNodes];
+    LoadSurfaceLanes(gWorkGrid, lanes[0], inverseMass);
+    const kit::SimdLevel level = SimdLevelOf(static_cast<EnginePath>(state.range(0)));
+    if (!kit::SimdLevelSupported(level)) {
+        state.SkipWithError("this processor lacks the path");
+        return;
+    }
+    int now = 0;
+    for (auto _ : state) {
+        ApplyFrameSettings(FetchFrameSettings(SceneSettings, &scene, 0));
+        LanePassFast(level, lanes[now], inverseMass, lanes[1 - now]);
+        now = 1 - now;
         ++gLastFrame;
     }
 }
@@ -263,7 +299,8 @@ private:
 void PrintSummary(const MedianReporter& r) {
     const double floor = r.Median("Floor/1920/1080");
     const double frame = r.Median("SequentialFrame/1920/1080");
-    const double stepPlain = r.Median("Step");
+    const double stepPlain = r.Median("Step/path:0");
+    const double stepFast = r.Median("Step/path:" + std::to_string(int(gBestPath)));
     auto line = [](const char* name, double value) {
         if (value >= 0) std::printf("%s: %.3f\n", name, value);
     };
@@ -275,6 +312,8 @@ void PrintSummary(const MedianReporter& r) {
     line("frame576_ms", r.Median("SequentialFrame/720/576") * 1e3);
     line("frame2160_ms", r.Median("SequentialFrame/3840/2160") * 1e3);
     line("step_plain_us", stepPlain * 1e6);
+    line("step_fast_us", stepFast * 1e6);
+    line("step_speedup", ratio(stepPlain, stepFast));
     line("replay300_ms", r.Median("Replay300") * 1e3);
     line("scrub_ms", r.Median("Scrub290") * 1e3);
     line("render_ms", r.Median("Render") * 1e3);
@@ -288,6 +327,7 @@ void PrintSummary(const MedianReporter& r) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    gBestPath = ActiveEnginePath();
     using benchmark::kMillisecond;
     using benchmark::kMicrosecond;
     auto add = [](const char* name, void (*fn)(benchmark::State&)) {
@@ -302,7 +342,19 @@ int main(int argc, char** argv) {
         ->Args({720, 576})
         ->Args({3840, 2160})
         ->Unit(kMillisecond);
-    add("Step", Step)->Unit(kMicrosecond);
+    add("Step", Step)
+        ->ArgName("path")
+        ->Arg(int(EnginePath::kPlain))
+        ->Arg(int(EnginePath::kFastBaseline))
+        ->Arg(int(EnginePath::kFastAvx2))
+        ->Arg(int(EnginePath::kFastAvx512))
+        ->Unit(kMicrosecond);
+    add("LaneStep", LaneStep)
+        ->ArgName("path")
+        ->Arg(int(EnginePath::kFastBaseline))
+        ->Arg(int(EnginePath::kFastAvx2))
+        ->Arg(int(EnginePath::kFastAvx512))
+        ->Unit(kMicrosecond);
     add("Replay300", Replay300)->Unit(kMillisecond);
     add("Scrub290", Scrub290)->Unit(kMillisecond);
     add("Render", Render)->Unit(kMillisecond);

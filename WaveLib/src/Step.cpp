@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Cpu.h"
 #include "Settings.h"
 
 namespace {
@@ -93,17 +94,29 @@ bool DropFalls(float density, int32_t lastFrame) {
     return m == lastFrame && period != 100.0f;
 }
 
-void SimulateStep(GetFrameParams getParams, void* context, int32_t offset) {
-    gDropNow = 0;
-    float dropX = 0, dropY = 0, density = 0, strength = 0, viscosity = 0, tension = 0,
-          resistance = 0, inertia = 0;
-    getParams(context, offset, &dropX, &dropY, &density, &strength, &viscosity, &tension,
-              &resistance, &inertia);
-    if (DropFalls(density, gLastFrame)) gDropNow = 1;
-    DeriveSettings(dropX, dropY, strength, viscosity, tension, resistance, inertia);
+uint64_t gStepCount = 0;
 
+TFrameSettings FetchFrameSettings(GetFrameParams getParams, void* context, int32_t offset) {
+    gDropNow = 0;
+    TFrameSettings s{};
+    getParams(context, offset, &s.dropX, &s.dropY, &s.density, &s.strength, &s.viscosity,
+              &s.tension, &s.resistance, &s.inertia);
+    return s;
+}
+
+void ApplyFrameSettings(const TFrameSettings& s) {
+    gDropNow = DropFalls(s.density, gLastFrame) ? 1 : 0;
+    DeriveSettings(s.dropX, s.dropY, s.strength, s.viscosity, s.tension, s.resistance,
+                   s.inertia);
+}
+
+TVector3 DropPoint() {
     // The drop strikes a whole pixel.
-    const TVector3 dropPoint{std::trunc(gDropX), std::trunc(gDropY), 0.0f};
+    return {std::trunc(gDropX), std::trunc(gDropY), 0.0f};
+}
+
+void NodePassPlain() {
+    const TVector3 dropPoint = DropPoint();
     const int radius = gNeighbourRadius;
     for (int i = radius; i <= kGridColumns - 1 - radius; ++i) {
         for (int j = radius; j <= kGridRows - 1 - radius; ++j) UpdateInnerNode(i, j, dropPoint);
@@ -111,4 +124,18 @@ void SimulateStep(GetFrameParams getParams, void* context, int32_t offset) {
     // Only now do the nodes move: every spring of the step saw the positions
     // the step started with.
     MoveNodes();
+}
+
+void SimulateStepPlain(GetFrameParams getParams, void* context, int32_t offset) {
+    ApplyFrameSettings(FetchFrameSettings(getParams, context, offset));
+    NodePassPlain();
+    ++gStepCount;
+}
+
+void SimulateStep(GetFrameParams getParams, void* context, int32_t offset) {
+    if (ActiveEnginePath() == EnginePath::kPlain) {
+        SimulateStepPlain(getParams, context, offset);
+    } else {
+        SimulateStepFast(getParams, context, offset);
+    }
 }

@@ -1,0 +1,146 @@
+// The fast step's driver: moving the surface between gWorkGrid's node
+// records and lanes, writing the kernel's results back, and falling back to
+// the reference pass where the kernel meets a NaN.
+#include "StepFast.h"
+
+#include <immintrin.h>
+
+#include <cmath>
+#include <cstddef>
+
+#include "Cpu.h"
+#include "Settings.h"
+#include "Step.h"
+
+namespace {
+
+// The single step's working state: the surface before and after, and the
+// kernel's scratch.  Static, like the grids: a step allocates nothing.
+TSurfaceLanes gStepNow;
+TSurfaceLanes gStepNext;
+alignas(64) float gStepInverseMass[kPaddedNodes];
+TStepScratch gStepScratch;
+
+inline TVector3 Vector(float x, float y) {
+    return {x, y, 0.0f};
+}
+
+// The first 30 vectors of a node record, position to springForce[24], lie
+// one after another: each is written as (x, y, 0, 0) in one 16-byte store
+// whose last four bytes the next vector's store overwrites, and the last
+// one exactly.
+static_assert(offsetof(TGridNode, position) == 0 && offsetof(TGridNode, velocity) == 12 &&
+                  offsetof(TGridNode, acceleration) == 24 && offsetof(TGridNode, forceSum) == 36 &&
+                  offsetof(TGridNode, dropImpulse) == 48 && offsetof(TGridNode, springForce) == 60,
+              "node records changed their layout");
+constexpr int kRecordVectors = 5 + kSpringEntries;
+
+inline void StoreVectors(float* record, const float (&x)[kRecordVectors],
+                         const float (&y)[kRecordVectors]) {
+    for (int v = 0; v < kRecordVectors - 1; ++v) {
+        _mm_storeu_ps(record + 3 * v, _mm_unpacklo_ps(_mm_set_ss(x[v]), _mm_set_ss(y[v])));
+    }
+    constexpr int last = kRecordVectors - 1;
+    const __m128 xy0 = _mm_unpacklo_ps(_mm_set_ss(x[last]), _mm_set_ss(y[last]));
+    _mm_storel_pi(reinterpret_cast<__m64*>(record + 3 * last), xy0);
+    record[3 * last + 2] = 0.0f;
+}
+
+// Writes column i's results into gWorkGrid, as the reference step leaves
+// them: for inner nodes position, velocity, acceleration, force sum, drop
+// pull and spring entries 0..24; for the ring of columns 1, 99 and rows 1,
+// 79, the position.
+void WriteColumn(void* /*context*/, int i, const TStepColumn& c, const TSurfaceLanes& next) {
+    const bool inner = i >= 2 && i <= kGridColumns - 3;
+    for (int j = 1; j <= kGridRows - 2; ++j) {
+        const int n = i * kGridRows + j;
+        TGridNode& node = gWorkGrid.nodes[n];
+        if (!inner || j == 1 || j == kGridRows - 2) {
+            node.position = Vector(next.x[n], next.y[n]);
+            continue;
+        }
+        // The records ahead are fetched for writing while this one is
+        // filled: they lie 1252 bytes apart, a stride the hardware does
+        // not foresee.
+        const char* ahead = reinterpret_cast<const char*>(&gWorkGrid.nodes[n + 4]);
+        for (int line = 0; line < 6 * 64; line += 64) _mm_prefetch(ahead + line, _MM_HINT_ET0);
+        float x[kRecordVectors] = {next.x[n], next.vx[n], c.accelerationX[j], c.sumX[j], c.dropX[j]};
+        float y[kRecordVectors] = {next.y[n], next.vy[n], c.accelerationY[j], c.sumY[j], c.dropY[j]};
+        for (int k = 0; k < kSpringEntries; ++k) {
+            x[5 + k] = c.springX[k][j];
+            y[5 + k] = c.springY[k][j];
+        }
+        StoreVectors(reinterpret_cast<float*>(&node), x, y);
+    }
+}
+
+}  // namespace
+
+TStepKernel StepKernelOf(kit::SimdLevel level) {
+    switch (level) {
+        case kit::SimdLevel::kAvx512: return stepfast::StepAvx512;
+        case kit::SimdLevel::kAvx2: return stepfast::StepAvx2;
+        case kit::SimdLevel::kBaseline: break;
+    }
+    return stepfast::StepBaseline;
+}
+
+TStepSettings CurrentStepSettings() {
+    const TVector3 drop = DropPoint();
+    return {gStiffness, gMaxStretch, gRestLength, gSoftening, gDropGain, gDropExponent,
+            gDamping,   drop.x,      drop.y,      gDropNow == 1};
+}
+
+void LoadSurfaceLanes(const TNodeGrid& grid, TSurfaceLanes& lanes, float* inverseMass) {
+    for (int n = 0; n < kGridNodes; ++n) {
+        const TGridNode& node = grid.nodes[n];
+        lanes.x[n] = node.position.x;
+        lanes.y[n] = node.position.y;
+        lanes.vx[n] = node.velocity.x;
+        lanes.vy[n] = node.velocity.y;
+        inverseMass[n] = 1.0f / node.mass;
+    }
+}
+
+void StoreSurfaceLanes(const TSurfaceLanes& lanes) {
+    for (int n = 0; n < kGridNodes; ++n) {
+        TGridNode& node = gWorkGrid.nodes[n];
+        node.position.x = lanes.x[n];
+        node.position.y = lanes.y[n];
+        node.velocity.x = lanes.vx[n];
+        node.velocity.y = lanes.vy[n];
+    }
+}
+
+bool NodePassFast(kit::SimdLevel level, const TSurfaceLanes& now, const float* inverseMass,
+                  TSurfaceLanes* next) {
+    TSurfaceLanes& out = next != nullptr ? *next : gStepNext;
+    if (StepKernelOf(level)(CurrentStepSettings(), now, inverseMass, out, gStepScratch,
+                            WriteColumn, nullptr)) {
+        return true;
+    }
+    // The kernel has written part of its results; the reference pass
+    // rewrites every one of them, from the state it started with.
+    StoreSurfaceLanes(now);
+    NodePassPlain();
+    return false;
+}
+
+bool LanePassFast(kit::SimdLevel level, const TSurfaceLanes& now, const float* inverseMass,
+                  TSurfaceLanes& next) {
+    return StepKernelOf(level)(CurrentStepSettings(), now, inverseMass, next, gStepScratch,
+                               nullptr, nullptr);
+}
+
+void SimulateStepFast(GetFrameParams getParams, void* context, int32_t offset) {
+    ApplyFrameSettings(FetchFrameSettings(getParams, context, offset));
+    // The kernel is written for the neighbour radius that
+    // Filter_SetParameters always sets.
+    if (gNeighbourRadius != 2) {
+        NodePassPlain();
+    } else {
+        LoadSurfaceLanes(gWorkGrid, gStepNow, gStepInverseMass);
+        NodePassFast(SimdLevelOf(ActiveEnginePath()), gStepNow, gStepInverseMass, nullptr);
+    }
+    ++gStepCount;
+}
