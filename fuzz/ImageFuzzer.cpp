@@ -93,8 +93,8 @@ public:
             const int ia = in_.Byte() % kImages, ib = in_.Byte() % kImages;
             TIppiImage& a = *images_[ia];
             TIppiImage& b = *images_[ib];
-            fuzz::Trace("op %d on images %d, %d\n", op % 14, ia, ib);
-            switch (op % 14) {
+            fuzz::Trace("op %d on images %d, %d\n", op % 15, ia, ib);
+            switch (op % 15) {
                 case 0: Remake(a); break;
                 case 1: {
                     const int width = Side();
@@ -103,7 +103,7 @@ public:
                 }
                 case 2: Paint(a); break;
                 case 3: CopyInto(a, b); break;
-                case 4: case 5: Crop(a, b, /*replicate=*/op % 14 == 5); break;
+                case 4: case 5: Crop(a, b, /*replicate=*/op % 15 == 5); break;
                 case 6: Resize(a, b); break;
                 case 7: Rotate(a, b); break;
                 case 8: a.LoadFromBitmap(bitmap_); CheckLoaded(a); break;
@@ -115,7 +115,8 @@ public:
                 }
                 case 11: bitmap_.SetTrueColour(); bitmap_.FillStandardPalette(); break;
                 case 12: a.ReleaseBuffer(); break;
-                default: PaintBitmap(); break;
+                case 13: PaintBitmap(); break;
+                default: a.floorResize ^= 1; break;  // the other rounding of ResizeBy
             }
             for (const auto& image : images_) CheckLayout(*image);
         }
@@ -258,10 +259,14 @@ private:
         const double factor = in_.Double();
         constexpr int kCodes[] = {1, 2, 4, 8, 16, 0, 3, -1, 32};
         const int interpolation = kCodes[in_.Byte() % 9];
-        // Sides as the destination's rounding flag (set by every
-        // constructor) gives them; too large a result is not asked for.
-        const double w = std::floor(source.width * (factor - 2e-16));
-        const double h = std::floor(source.height * (factor - 2e-16));
+        // Sides as the destination's rounding flag gives them: rounded down
+        // (from just below the factor) when set, to nearest when clear.  Too
+        // large a result is not asked for.
+        const bool down = destination.floorResize != 0;
+        const double w = down ? std::floor(source.width * (factor - 2e-16))
+                              : std::nearbyint(source.width * factor);
+        const double h = down ? std::floor(source.height * (factor - 2e-16))
+                              : std::nearbyint(source.height * factor);
         if (w > kMaxResized || h > kMaxResized) return;
         const int32_t format = source.format;
         source.ResizeBy(destination, factor, interpolation);
