@@ -1,5 +1,6 @@
 #include "StandInHost/Host.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -55,8 +56,10 @@ SPErr ReleaseSuiteCb(const char* name, int32_t version) {
 
 const SPBasicSuite kBasicSuite = {AcquireSuiteCb, ReleaseSuiteCb};
 
-// A point's value in 16.16 from an interpolated channel.
+// A point's value in 16.16 from an interpolated channel.  A channel that is
+// not a number (a key that is not, or keys of opposite infinities) reads 0.
 PF_Fixed ToFixed(double v) {
+    if (std::isnan(v)) return 0;
     if (v >= 2147483647.0) return 2147483647;
     if (v <= -2147483648.0) return -2147483647 - 1;
     return static_cast<PF_Fixed>(v < 0 ? v - 0.5 : v + 0.5);

@@ -2,6 +2,8 @@
 // the bookkeeping of check-outs, suites and memory, and the world copy.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstring>
 #include <string>
 
@@ -72,6 +74,11 @@ TEST_F(StandInHost, AnimatedValuesAreInterpolatedLinearly) {
     ASSERT_TRUE(host.ParamAt(2, 50, &point));
     EXPECT_EQ(point.u.td.x_value, 2);
     EXPECT_EQ(point.u.td.y_value, -2);
+    // A channel that is not a number reads 0, not an undefined conversion.
+    host.AnimatePoint(2, {{0, std::nan("")}}, {{0, 0}, {100, 1e300}});
+    ASSERT_TRUE(host.ParamAt(2, 50, &point));
+    EXPECT_EQ(point.u.td.x_value, 0);
+    EXPECT_EQ(point.u.td.y_value, 2147483647);
     EXPECT_THROW(host.AnimateSlider(1, {{10, 0.0}, {10, 1.0}}), std::invalid_argument);
     EXPECT_THROW(host.AnimateSlider(1, {}), std::invalid_argument);
 }

@@ -44,6 +44,22 @@ INSTANTIATE_TEST_SUITE_P(
                       FrameListCase{"a", {}}, FrameListCase{"1-2-3", {}},
                       FrameListCase{" 1", {}}, FrameListCase{"+1", {}}));
 
+// Every frame once is the most a list may name; repeats count, so a long
+// argument cannot ask for gigabytes of frame numbers.
+TEST(FrameListBound, RefusesMoreFramesThanTheBound) {
+    std::vector<int> frames{-1};
+    std::string error;
+    EXPECT_TRUE(ParseFrameList("0-99999", &frames, &error)) << error;
+    EXPECT_EQ(frames.size(), 100000u);
+    frames = {-1};
+    EXPECT_FALSE(ParseFrameList("0-99999,0", &frames, &error));
+    EXPECT_NE(error.find("more than 100000 frames"), std::string::npos) << error;
+    EXPECT_EQ(frames, std::vector<int>{-1});
+    std::string many;
+    for (int k = 0; k < 3000; ++k) many += k ? ",0-99999" : "0-99999";
+    EXPECT_FALSE(ParseFrameList(many, &frames, &error));
+}
+
 TEST(CommandLine, DefaultsAreThePluginsOwn) {
     Options o;
     std::string error;

@@ -1,8 +1,9 @@
 #include "Options.h"
 
 #include <cerrno>
-#include <cmath>
 #include <cctype>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
 #include <sstream>
@@ -77,6 +78,10 @@ bool ParseFrameList(const std::string& text, std::vector<int>* frames, std::stri
         }
         if (last < first) {
             *error = "bad frame range \"" + item + "\": it runs backwards";
+            return false;
+        }
+        if (static_cast<int64_t>(parsed.size()) + (last - first + 1) > kMaxListedFrames) {
+            *error = "bad frame list: more than " + std::to_string(kMaxListedFrames) + " frames";
             return false;
         }
         for (int f = first; f <= last; ++f) parsed.push_back(f);

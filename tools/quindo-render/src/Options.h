@@ -11,6 +11,9 @@ namespace render {
 // The largest frame number accepted: a frame's host time (frame x 1000)
 // stays within 32 bits, and a replay to it stays reasonable.
 constexpr int kMaxFrame = 99999;
+// A frame list names at most this many frames, repeats included: enough for
+// every frame once, and a bound on what a long list can ask for.
+constexpr int kMaxListedFrames = kMaxFrame + 1;
 
 // The effect's sliders, by the names the plug-in declares, with the values
 // the user gave (or the plug-in's defaults when not given).

@@ -5,6 +5,8 @@
 
 #include <climits>
 #include <cstdio>
+#include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -38,9 +40,7 @@ void OnSignal(int signal) {
     _exit(128 + signal);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     render::Options options;
     std::string error;
     if (!render::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), &options, &error)) {
@@ -74,4 +74,17 @@ int main(int argc, char** argv) {
     std::printf("wrote %zu frame%s to %s\n", total, total == 1 ? "" : "s",
                 options.outputFolder.c_str());
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Whatever escapes (the heap running out, say) still ends in one line.
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        return Fail("out of memory", 1);
+    } catch (const std::exception& e) {
+        return Fail(e.what(), 1);
+    }
 }
