@@ -17,4 +17,4 @@ valgrind --tool=memcheck --suppressions=scripts/valgrind.supp --error-exitcode=1
   --show-leak-kinds=definite,indirect,possible --errors-for-leak-kinds=definite,indirect,possible \
   --track-origins=yes --quiet \
   build/bin/quindo-render -f 0-3,1 -o "$output" "$@"
-echo "memcheck: clean ($(ls "$output" | wc -l) frames written)"
+echo "memcheck: clean"
