@@ -91,8 +91,9 @@ void SpringsAhead(int i, const SpringLaw& law, const TSurfaceLanes& now, TStepSc
         TStepColumn& there = ColumnOf(scratch, i + o.di);
         float* forceX = here.springX[o.entry];
         float* forceY = here.springY[o.entry];
-        float* backX = there.springX[kSpringEntries - 1 - o.entry] + o.dj;
-        float* backY = there.springY[kSpringEntries - 1 - o.entry] + o.dj;
+        // The neighbour of row j is row j + dj of its column.
+        float* backX = there.springX[kSpringEntries - 1 - o.entry];
+        float* backY = there.springY[kSpringEntries - 1 - o.entry];
         for (int j = first; j <= last; j += kLanes) {
             const VFloat ax = LoadFloat(now.x + node + j);
             const VFloat ay = LoadFloat(now.y + node + j);
@@ -103,8 +104,8 @@ void SpringsAhead(int i, const SpringLaw& law, const TSurfaceLanes& now, TStepSc
             const VFloat k = SpringScale(vx, vy, law);
             StoreFloat(forceX + j, vx * k);
             StoreFloat(forceY + j, vy * k);
-            StoreFloat(backX + j, (bx - ax) * k);
-            StoreFloat(backY + j, (by - ay) * k);
+            StoreFloat(backX + (j + o.dj), (bx - ax) * k);
+            StoreFloat(backY + (j + o.dj), (by - ay) * k);
         }
     }
 }
