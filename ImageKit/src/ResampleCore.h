@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "ImageKit/KitTypes.h"
+
 namespace kit::resample {
 
 // Kernels of the core, by the kit's interpolation codes.
@@ -30,6 +32,17 @@ void LanczosWeights(float f, float weights[kLanczosTaps]);
 // trunc(length * factor + 1e-7)), or 1 when that trunc is 0 or less but
 // length * factor + 1e-7 reaches 0.5; 0 when the result would be empty.
 int OutputExtent(int length, double factor, int destinationLength);
+
+// The checks of every resize member, in the order of their statuses:
+// kitNoErr, or the status with which the member refuses and writes nothing.
+int CheckResize(const void* src, KitSize srcSize, int srcStep, KitRect srcRoi, const void* dst,
+                int dstStep, KitSize dstSize, double xFactor, double yFactor, int interpolation,
+                int pixelBytes, int elementBytes);
+
+// The kernel that a region of width x height pixels can carry for an
+// interpolation code: under 8 pixels Lanczos becomes cubic, under 4 cubic
+// becomes linear, under 2 any of them nearest.
+Kernel EffectiveKernel(int interpolation, int width, int height);
 
 // One axis of a separable resampling.  Output i reads the source coordinates
 // source[first[i]] .. source[first[i + 1] - 1], already clamped to the image,

@@ -182,12 +182,7 @@ void PlanAxis(Kernel kernel, int regionStart, int regionLength, int imageLength,
     }
 }
 
-}  // namespace resample
-
 namespace {
-
-using resample::AxisPlan;
-using resample::Kernel;
 
 bool IsKnownCode(int interpolation) {
     switch (interpolation) {
@@ -201,6 +196,8 @@ bool IsKnownCode(int interpolation) {
             return false;
     }
 }
+
+}  // namespace
 
 // The checks of every resize member, in the order of their statuses.
 int CheckResize(const void* src, KitSize srcSize, int srcStep, KitRect srcRoi, const void* dst,
@@ -238,6 +235,15 @@ Kernel EffectiveKernel(int interpolation, int width, int height) {
     if (code == kitInterLinear && smallest < 2) code = kitInterNearest;
     return static_cast<Kernel>(code);
 }
+
+}  // namespace resample
+
+namespace {
+
+using resample::AxisPlan;
+using resample::CheckResize;
+using resample::EffectiveKernel;
+using resample::Kernel;
 
 inline void StorePixel(float value, float& out) {
     out = value;

@@ -20,6 +20,7 @@
 
 #include <immintrin.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -31,6 +32,10 @@ namespace kit::lanes::QUINDO_SIMD_NS {
 
 #if defined(__AVX512F__)
 constexpr int kLanes = 16;
+// AVX-512 intrinsics are used in their masked forms with every lane
+// selected, which are the plain instructions: the unmasked forms pass GCC an
+// undefined operand that it warns about.
+constexpr __mmask16 kAllLanes = 0xFFFF;
 #elif defined(__AVX2__)
 constexpr int kLanes = 8;
 #else
@@ -116,15 +121,46 @@ inline VLong WidenMask(VInt mask) {
 // Correctly rounded, like sqrt in double rounded once to float.
 inline VFloat Sqrt(VFloat v) {
 #if defined(__AVX512F__)
-    // The zero-masking form with every lane selected is the plain vsqrtps;
-    // it spares GCC's warning about the unmasked form's undefined operand.
-    return reinterpret_cast<VFloat>(
-        _mm512_maskz_sqrt_ps(static_cast<__mmask16>(0xFFFF), reinterpret_cast<__m512>(v)));
+    return reinterpret_cast<VFloat>(_mm512_maskz_sqrt_ps(kAllLanes, reinterpret_cast<__m512>(v)));
 #elif defined(__AVX2__)
     return reinterpret_cast<VFloat>(_mm256_sqrt_ps(reinterpret_cast<__m256>(v)));
 #else
     return reinterpret_cast<VFloat>(_mm_sqrt_ps(reinterpret_cast<__m128>(v)));
 #endif
+}
+
+// v where v > floor, else floor (also where v is not a number): the
+// processor's max instruction.
+inline VFloat MaxOr(VFloat v, VFloat floor) {
+#if defined(__AVX512F__)
+    return reinterpret_cast<VFloat>(_mm512_maskz_max_ps(
+        kAllLanes, reinterpret_cast<__m512>(v), reinterpret_cast<__m512>(floor)));
+#elif defined(__AVX2__)
+    return reinterpret_cast<VFloat>(
+        _mm256_max_ps(reinterpret_cast<__m256>(v), reinterpret_cast<__m256>(floor)));
+#else
+    return reinterpret_cast<VFloat>(
+        _mm_max_ps(reinterpret_cast<__m128>(v), reinterpret_cast<__m128>(floor)));
+#endif
+}
+
+// v where v < ceiling, else ceiling (also where v is not a number).
+inline VFloat MinOr(VFloat v, VFloat ceiling) {
+#if defined(__AVX512F__)
+    return reinterpret_cast<VFloat>(_mm512_maskz_min_ps(
+        kAllLanes, reinterpret_cast<__m512>(v), reinterpret_cast<__m512>(ceiling)));
+#elif defined(__AVX2__)
+    return reinterpret_cast<VFloat>(
+        _mm256_min_ps(reinterpret_cast<__m256>(v), reinterpret_cast<__m256>(ceiling)));
+#else
+    return reinterpret_cast<VFloat>(
+        _mm_min_ps(reinterpret_cast<__m128>(v), reinterpret_cast<__m128>(ceiling)));
+#endif
+}
+
+// Exact: every int32 is a double.
+inline VDouble WidenInt(VInt v) {
+    return __builtin_convertvector(v, VDouble);
 }
 
 inline VFloat Abs(VFloat v) {
@@ -136,18 +172,30 @@ inline VInt IsNaN(VFloat v) {
     return v != v;
 }
 
+// Whether any lane, or every lane, of a compare's mask is set.
+inline int MaskBits(VInt mask) {
+#if defined(__AVX512F__)
+    return _mm512_movepi32_mask(reinterpret_cast<__m512i>(mask));
+#elif defined(__AVX2__)
+    return _mm256_movemask_ps(reinterpret_cast<__m256>(mask));
+#else
+    return _mm_movemask_ps(reinterpret_cast<__m128>(mask));
+#endif
+}
+
 inline bool AnyLane(VInt mask) {
-    int32_t any = 0;
-    for (int k = 0; k < kLanes; ++k) any |= mask[k];
-    return any != 0;
+    return MaskBits(mask) != 0;
+}
+
+inline bool AllLanes(VInt mask) {
+    return MaskBits(mask) == (1 << kLanes) - 1;
 }
 
 // base[index[k]] in lane k.
 inline VInt GatherInt(const int32_t* base, VInt index) {
 #if defined(__AVX512F__)
     return reinterpret_cast<VInt>(_mm512_mask_i32gather_epi32(
-        _mm512_setzero_si512(), static_cast<__mmask16>(0xFFFF), reinterpret_cast<__m512i>(index),
-        base, 4));
+        _mm512_setzero_si512(), kAllLanes, reinterpret_cast<__m512i>(index), base, 4));
 #elif defined(__AVX2__)
     return reinterpret_cast<VInt>(_mm256_i32gather_epi32(
         reinterpret_cast<const int*>(base), reinterpret_cast<__m256i>(index), 4));
@@ -161,8 +209,7 @@ inline VInt GatherInt(const int32_t* base, VInt index) {
 inline VFloat GatherFloat(const float* base, VInt index) {
 #if defined(__AVX512F__)
     return reinterpret_cast<VFloat>(_mm512_mask_i32gather_ps(
-        _mm512_setzero_ps(), static_cast<__mmask16>(0xFFFF), reinterpret_cast<__m512i>(index),
-        base, 4));
+        _mm512_setzero_ps(), kAllLanes, reinterpret_cast<__m512i>(index), base, 4));
 #elif defined(__AVX2__)
     return reinterpret_cast<VFloat>(
         _mm256_i32gather_ps(base, reinterpret_cast<__m256i>(index), 4));
@@ -171,6 +218,38 @@ inline VFloat GatherFloat(const float* base, VInt index) {
     for (int k = 0; k < kLanes; ++k) v[k] = base[index[k]];
     return v;
 #endif
+}
+
+// Copies n bytes, the whole vectors that fall on vector-aligned destination
+// addresses with non-temporal stores: a picture written once and not read
+// back soon then goes to memory without first being read into the cache.
+// StreamFence orders these stores before whatever follows.
+inline void StreamCopy(void* destination, const void* source, size_t n) {
+    constexpr size_t kBlock = sizeof(VFloat);
+    auto* d = static_cast<uint8_t*>(destination);
+    const auto* s = static_cast<const uint8_t*>(source);
+    size_t head = (kBlock - reinterpret_cast<uintptr_t>(d) % kBlock) % kBlock;
+    if (head > n) head = n;
+    std::memcpy(d, s, head);
+    d += head;
+    s += head;
+    n -= head;
+    for (; n >= kBlock; n -= kBlock, d += kBlock, s += kBlock) {
+#if defined(__AVX512F__)
+        _mm512_stream_si512(reinterpret_cast<__m512i*>(d), _mm512_loadu_si512(s));
+#elif defined(__AVX2__)
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(d),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)));
+#else
+        _mm_stream_si128(reinterpret_cast<__m128i*>(d),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(s)));
+#endif
+    }
+    std::memcpy(d, s, n);
+}
+
+inline void StreamFence() {
+    _mm_sfence();
 }
 
 }  // namespace kit::lanes::QUINDO_SIMD_NS
