@@ -1,5 +1,6 @@
 #include "Render.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -17,8 +18,8 @@ float* FloatRow(TIppiImage& image, int y) {
                                     static_cast<int64_t>(image.height - 1 - y) * image.step);
 }
 
-// Node displacements from rest into gDispX and gDispY, with the outer ring
-// of nodes held at zero.
+}  // namespace
+
 void StoreNodeDisplacements() {
     for (int i = 0; i < kGridColumns; ++i) {
         for (int j = 0; j < kGridRows; ++j) {
@@ -39,6 +40,16 @@ void StoreNodeDisplacements() {
         }
     }
 }
+
+double FieldFactorX() {
+    return static_cast<float>(gImageWidth / 100.0);
+}
+
+double FieldFactorY() {
+    return static_cast<float>(gImageHeight / 80.0);
+}
+
+namespace {
 
 // Spreads the 100 x 80 node region (memory rows 0..79, i.e. picture rows 80
 // down to 1) over the field with the Lanczos resize.  The factors are floats,
@@ -99,8 +110,10 @@ void ResampleAndShade(const TIppiImage& source) {
             const float fx = static_cast<float>(x);
             const float sx = ClampCoordinate(fx - fieldX[x], maxX);
             const float sy = ClampCoordinate(fy - fieldY[x], maxY);
-            const int ix = static_cast<int>(sx);
-            const int iy = static_cast<int>(sy);
+            // Above 2^24, float(W - 1) can round up to W: the sample stays
+            // on the picture's last column (row) all the same.
+            const int ix = std::min(static_cast<int>(sx), width - 1);
+            const int iy = std::min(static_cast<int>(sy), height - 1);
             const uint8_t* sample =
                 source.data + static_cast<int64_t>(source.height - 1 - iy) * source.step + 3 * ix;
             const float t = static_cast<float>(
@@ -118,9 +131,8 @@ bool FrameSizeFits(int width, int height) {
 
 bool RenderFrame(const TIppiImage& sourceImage) {
     StoreNodeDisplacements();
-    // W / 100 and H / 80 rounded to floats, handed to the kit widened back.
-    const float xFactor = static_cast<float>(gImageWidth / 100.0);
-    const float yFactor = static_cast<float>(gImageHeight / 80.0);
+    const double xFactor = FieldFactorX();
+    const double yFactor = FieldFactorY();
     if (!gDispXField.Allocate(gImageWidth + 1, gImageHeight + 1) ||
         !gDispYField.Allocate(gImageWidth + 1, gImageHeight + 1)) {
         return false;

@@ -8,7 +8,16 @@
 // (W + 1) x (H + 1) floats) has a byte count that fits in 32 bits.
 bool FrameSizeFits(int width, int height);
 
-// Renders the surface over `sourceImage` (format 1, gImageWidth x
+// Node displacements from rest into gDispX and gDispY (101 x 81), with the
+// outer ring of nodes held at zero: the first stage of every render.
+void StoreNodeDisplacements();
+
+// The upscale factors W / 100 and H / 80, each rounded to a float: W = 720
+// gives 7.1999998, and one column fewer is written than the field has.
+double FieldFactorX();
+double FieldFactorY();
+
+// The reference render.  Renders the surface over `sourceImage` (format 1, gImageWidth x
 // gImageHeight) into gOutputImage, rewriting gDispX, gDispY and the two
 // per-pixel displacement fields.  Expects gDispX and gDispY to be 101 x 81
 // and gOutputImage the frame's size.  Returns false, with gOutputImage

@@ -175,6 +175,26 @@ TEST_F(SequencingTest, RefusesFramesItCannotHandleAndTouchesNothing) {
     }
 }
 
+// A replay of more than 2^20 steps is refused like a frame of another size:
+// nothing read, written or called.  The one step after the last frame is
+// never refused, whatever its index, and negative indices replay nothing.
+TEST_F(SequencingTest, RefusesReplaysOfMoreThanTwoToTheTwentySteps) {
+    ASSERT_EQ(Request(4), 0);
+    for (int frame : {1 << 20, 2147483647}) {
+        SCOPED_TRACE(frame);
+        output.assign(output.size(), 0xCD);
+        EXPECT_EQ(Request(frame), -1);
+        EXPECT_TRUE(recorder.offsets.empty());
+        EXPECT_EQ(gLastFrame, 4);
+        for (uint8_t b : output) ASSERT_EQ(b, 0xCD);
+    }
+    gLastFrame = 1 << 21;
+    ASSERT_EQ(Request((1 << 21) + 1), 0);
+    EXPECT_EQ(recorder.offsets, std::vector<int>{0});
+    ASSERT_EQ(Request(-2147483647 - 1), 0);
+    EXPECT_TRUE(recorder.offsets.empty());
+}
+
 // Zero and negative sizes are refused as well, also when the last
 // Filter_SetParameters named them.
 TEST_F(SequencingTest, RefusesEmptyFrames) {
