@@ -3,6 +3,7 @@
 // from the initial surface, renders it, and writes the host's output rows.
 #include <cstdint>
 
+#include "Checkpoints.h"
 #include "Cpu.h"
 #include "Grid.h"
 #include "IppiImage.h"
@@ -10,6 +11,7 @@
 #include "RenderFast.h"
 #include "Settings.h"
 #include "Step.h"
+#include "StepFast.h"
 #include "quindoWaveLib.h"
 
 namespace {
@@ -94,6 +96,125 @@ void AdvanceSurface(int frameIndex, GetFrameParams getParams, void* context) {
     }
 }
 
+// Runs the steps of one request on lanes, from a surface in lanes: every
+// step but the last one on the lanes alone, the last one writing all its
+// results into gWorkGrid (which holds the initial surface's other fields).
+// Where a step meets a NaN the surface goes into gWorkGrid and the reference
+// pass takes over for the rest.  Frames are recorded in the replay memory.
+class TLaneSteps {
+public:
+    TLaneSteps(kit::SimdLevel level, const TSurfaceLanes& start)
+        : level_(level), now_(&start) {}
+
+    void Step(int frame, const TFrameSettings& settings, bool last) {
+        gLastFrame = frame - 1;
+        ApplyFrameSettings(settings);
+        gReplayMemory.Record(frame, settings);
+        if (!onLanes_) {
+            NodePassPlain();
+            return;
+        }
+        TSurfaceLanes& next = buffers_[flip_];
+        const float* inverseMass = gReplayMemory.InverseMass();
+        bool fast;
+        if (last) {
+            fast = NodePassFast(level_, *now_, inverseMass, &next);
+        } else {
+            fast = LanePassFast(level_, *now_, inverseMass, next);
+            if (!fast) {
+                StoreSurfaceLanes(*now_);
+                NodePassPlain();
+            }
+        }
+        if (!fast) {
+            onLanes_ = false;
+            return;
+        }
+        now_ = &next;
+        flip_ = 1 - flip_;
+        gReplayMemory.Offer(frame, next);
+    }
+
+private:
+    static TSurfaceLanes buffers_[2];
+    kit::SimdLevel level_;
+    const TSurfaceLanes* now_;
+    int flip_ = 0;
+    bool onLanes_ = true;
+};
+
+TSurfaceLanes TLaneSteps::buffers_[2];
+
+// AdvanceSurface on the fast path, with the same getParams calls.  A replay
+// fetches the settings of frames 0, 1, ... in order and, while they are
+// those the replay memory kept, defers the steps: the frames that matched
+// are then stepped from the latest checkpoint among them (at the latest the
+// frame before the requested one, so that the last step runs and leaves all
+// its results), and the rest in turn.  A deferred fetch still refreshes the
+// settings, so that every callback finds them as a full replay leaves them.
+void AdvanceSurfaceFast(int frameIndex, GetFrameParams getParams, void* context,
+                        kit::SimdLevel level) {
+    static TSurfaceLanes now;
+    alignas(64) static float inverseMass[kPaddedNodes];
+    if (gNeighbourRadius != 2) {
+        // The kernels are written for the radius Filter_SetParameters sets.
+        AdvanceSurface(frameIndex, getParams, context);
+        gReplayMemory.BreakChain();
+        return;
+    }
+    if (IsSequential(frameIndex)) {
+        const bool chained = gReplayMemory.ChainReaches(frameIndex - 1);
+        const TFrameSettings settings = FetchFrameSettings(getParams, context, 0);
+        ApplyFrameSettings(settings);
+        LoadSurfaceLanes(gWorkGrid, now, inverseMass);
+        static TSurfaceLanes next;
+        const bool fast = NodePassFast(level, now, inverseMass, &next);
+        if (chained && frameIndex >= 0) {
+            gReplayMemory.Record(frameIndex, settings);
+            if (fast) gReplayMemory.Offer(frameIndex, next);
+            gReplayMemory.SetTip(frameIndex);
+        } else {
+            gReplayMemory.BreakChain();
+        }
+        return;
+    }
+
+    gWorkGrid = gInitialGrid;
+    if (frameIndex < 0) {
+        // The initial surface: the surface "after frame -1" of every replay.
+        if (frameIndex == -1) {
+            gReplayMemory.SetTip(-1);
+        } else {
+            gReplayMemory.BreakChain();
+        }
+        return;
+    }
+    gReplayMemory.SyncBase();
+    int matched = 0;  // frames 0..matched - 1 have the kept settings
+    TFrameSettings fetched{};
+    for (; matched <= frameIndex; ++matched) {
+        gLastFrame = matched - 1;
+        fetched = FetchFrameSettings(getParams, context, matched - frameIndex);
+        ApplyFrameSettings(fetched);
+        if (!gReplayMemory.Knows(matched, fetched)) break;
+    }
+    const int resumeLimit = matched - 1 < frameIndex - 1 ? matched - 1 : frameIndex - 1;
+    const TCheckpoint* checkpoint = gReplayMemory.LatestAtOrBefore(resumeLimit);
+    TLaneSteps steps(level, checkpoint != nullptr ? checkpoint->lanes : gReplayMemory.Base());
+    const int caughtUp = matched <= frameIndex ? matched - 1 : frameIndex;
+    for (int k = checkpoint != nullptr ? checkpoint->frame + 1 : 0; k <= caughtUp; ++k) {
+        steps.Step(k, gReplayMemory.SettingsOf(k), k == frameIndex);
+    }
+    if (matched <= frameIndex) {
+        steps.Step(matched, fetched, matched == frameIndex);
+        for (int k = matched + 1; k <= frameIndex; ++k) {
+            gLastFrame = k - 1;
+            steps.Step(k, FetchFrameSettings(getParams, context, k - frameIndex), k == frameIndex);
+        }
+    }
+    gReplayMemory.SetTip(frameIndex);
+}
+
 // The reference render and output: the host's rows into a three-byte
 // picture first (read before anything is written, so that the output may
 // share the input's memory), the surface brought to the frame, the render,
@@ -135,7 +256,7 @@ extern "C" QUINDO_WAVE_API int Filter_ProcessFrame(const unsigned char* source,
         return RenderThroughPictures(source, destination, sourceRowBytes, destinationRowBytes,
                                      getParams, context, frameIndex);
     }
-    AdvanceSurface(frameIndex, getParams, context);
+    AdvanceSurfaceFast(frameIndex, getParams, context, SimdLevelOf(path));
     gLastFrame = frameIndex;
     return RenderFrameFast(SimdLevelOf(path), source, sourceRowBytes, destination,
                            destinationRowBytes)
