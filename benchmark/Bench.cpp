@@ -1,16 +1,22 @@
 // Benchmarks of the engine, at 1920 x 1080 unless a name says otherwise.
+// Fast paths run at the instruction-set level the engine chose for this
+// processor unless a benchmark names its path (path:0 is the reference code).
 //
 //   Floor              one pass that reads a host frame and writes one (alpha
 //                      255, colour bytes moved): the least work of any render
 //   SequentialFrame    Filter_ProcessFrame for frame k + 1 after frame k
-//   Step               one SimulateStep
-//   Replay300          a request for frame 300 after frame 10, with settings
-//                      that no earlier request has seen
+//   Step               one SimulateStep, by path
+//   LaneStep           one step of a replay before its last, on lanes alone
+//   Replay300          a request for frame 300 right after frame 10, with
+//                      settings that match those of frames 0..10 only
 //   Scrub290           a request for frame 290 after frames 0 to 300 were
 //                      played in order with unchanged settings
 //   Render, Upscale, PixelPass
-//                      RenderFrame alone, and within it the two Lanczos
-//                      upscales and the resample-and-shade pass
+//                      the reference RenderFrame, and within it the two
+//                      Lanczos upscales and the resample-and-shade pass
+//   RenderFast, UpscaleFast
+//                      the fast render (upscales, pixel pass and the host's
+//                      output rows fused), and its two upscales alone
 //
 // Every benchmark is repeated and reported by its median; the run ends with
 // a summary, one `name: value` a line.
@@ -26,9 +32,11 @@
 
 #include "Cpu.h"
 #include "Grid.h"
+#include "ImageKit/LanczosRows.h"
 #include "ImageKit/Resize.h"
 #include "IppiImage.h"
 #include "Render.h"
+#include "RenderFast.h"
 #include "Settings.h"
 #include "Step.h"
 #include "StepFast.h"
@@ -249,8 +257,8 @@ void Render(benchmark::State& state) {
 void Upscale(benchmark::State& state) {
     RenderBench bench;
     RenderFrame(bench.source);
-    const double xFactor = float(gImageWidth / 100.0);
-    const double yFactor = float(gImageHeight / 80.0);
+    const double xFactor = FieldFactorX();
+    const double yFactor = FieldFactorY();
     for (auto _ : state) {
         for (auto [nodes, field] : {std::pair{&gDispX, &gDispXField}, {&gDispY, &gDispYField}}) {
             field->Allocate(gImageWidth + 1, gImageHeight + 1);
@@ -268,6 +276,35 @@ void PixelPass(benchmark::State& state) {
     RenderBench bench;
     RenderFrame(bench.source);
     for (auto _ : state) ResampleAndShade(bench.source);
+}
+
+// The fast render (fields, pixel pass and the host's output rows together)
+// at the best level, and within it the two upscales alone.
+void RenderFast(benchmark::State& state) {
+    RenderBench bench;
+    HostFrame& frame = FrameOfSize(kWidth, kHeight);
+    const kit::SimdLevel level = SimdLevelOf(gBestPath);
+    for (auto _ : state) {
+        RenderFrameFast(level, frame.in.data(), frame.rowBytes, frame.out.data(), frame.rowBytes);
+    }
+}
+
+void UpscaleFast(benchmark::State& state) {
+    RenderBench bench;
+    RenderFrame(bench.source);
+    kit::LanczosRows rows[2] = {kit::LanczosRows(SimdLevelOf(gBestPath)),
+                                kit::LanczosRows(SimdLevelOf(gBestPath))};
+    for (auto _ : state) {
+        int k = 0;
+        for (auto [nodes, field] : {std::pair{&gDispX, &gDispXField}, {&gDispY, &gDispYField}}) {
+            kit::LanczosRows& r = rows[k++];
+            r.Prepare(reinterpret_cast<const float*>(nodes->data), {nodes->width, nodes->height},
+                      nodes->step, {0, 0, kGridColumns - 1, kGridRows - 1},
+                      reinterpret_cast<float*>(field->data), field->step,
+                      {field->width, field->height}, FieldFactorX(), FieldFactorY());
+            for (int j = 0; j < r.Rows(); ++j) r.WriteRow(j);
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -301,24 +338,32 @@ void PrintSummary(const MedianReporter& r) {
     const double frame = r.Median("SequentialFrame/1920/1080");
     const double stepPlain = r.Median("Step/path:0");
     const double stepFast = r.Median("Step/path:" + std::to_string(int(gBestPath)));
+    const double replay = r.Median("Replay300");
+    const double scrub = r.Median("Scrub290");
     auto line = [](const char* name, double value) {
         if (value >= 0) std::printf("%s: %.3f\n", name, value);
     };
     auto ratio = [](double a, double b) { return a >= 0 && b > 0 ? a / b : -1.0; };
-    std::printf("\nsummary (medians)\n");
-    line("floor_ms", floor * 1e3);
-    line("frame1080_ms", frame * 1e3);
+    auto ms = [](double seconds) { return seconds >= 0 ? seconds * 1e3 : -1.0; };
+    std::printf("\nsummary (medians; fast paths at the level this processor runs best)\n");
+    line("floor_ms", ms(floor));
+    line("frame1080_ms", ms(frame));
     line("frame_vs_floor", ratio(frame, floor));
-    line("frame576_ms", r.Median("SequentialFrame/720/576") * 1e3);
-    line("frame2160_ms", r.Median("SequentialFrame/3840/2160") * 1e3);
+    line("frame576_ms", ms(r.Median("SequentialFrame/720/576")));
+    line("frame2160_ms", ms(r.Median("SequentialFrame/3840/2160")));
     line("step_plain_us", stepPlain * 1e6);
     line("step_fast_us", stepFast * 1e6);
     line("step_speedup", ratio(stepPlain, stepFast));
-    line("replay300_ms", r.Median("Replay300") * 1e3);
-    line("scrub_ms", r.Median("Scrub290") * 1e3);
-    line("render_ms", r.Median("Render") * 1e3);
-    line("upscale_ms", r.Median("Upscale") * 1e3);
-    line("pixel_pass_ms", r.Median("PixelPass") * 1e3);
+    line("lane_step_us", r.Median("LaneStep/path:" + std::to_string(int(gBestPath))) * 1e6);
+    line("replay300_ms", ms(replay));
+    if (stepFast > 0 && frame > 0) line("replay300_target_ms", ms(301 * stepFast + frame));
+    line("scrub_ms", ms(scrub));
+    if (stepFast > 0 && frame > 0) line("scrub_target_ms", ms(10 * stepFast + frame));
+    line("render_ms", ms(r.Median("Render")));
+    line("upscale_ms", ms(r.Median("Upscale")));
+    line("pixel_pass_ms", ms(r.Median("PixelPass")));
+    line("render_fast_ms", ms(r.Median("RenderFast")));
+    line("upscale_fast_ms", ms(r.Median("UpscaleFast")));
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     line("peak_rss_mb", usage.ru_maxrss / 1024.0);
@@ -360,6 +405,8 @@ int main(int argc, char** argv) {
     add("Render", Render)->Unit(kMillisecond);
     add("Upscale", Upscale)->Unit(kMillisecond);
     add("PixelPass", PixelPass)->Unit(kMillisecond);
+    add("RenderFast", RenderFast)->Unit(kMillisecond);
+    add("UpscaleFast", UpscaleFast)->Unit(kMillisecond);
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
