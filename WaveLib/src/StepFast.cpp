@@ -50,7 +50,8 @@ inline void StoreVectors(float* record, const float (&x)[kRecordVectors],
 // them: for inner nodes position, velocity, acceleration, force sum, drop
 // pull and spring entries 0..24; for the ring of columns 1, 99 and rows 1,
 // 79, the position.
-void WriteColumn(void* /*context*/, int i, const TStepColumn& c, const TSurfaceLanes& next) {
+void WriteColumn(void* /*context*/, int i, const TStepColumn& c, const TSurfaceLanes& next,
+                 bool recordsWritten) {
     const bool inner = i >= 2 && i <= kGridColumns - 3;
     for (int j = 1; j <= kGridRows - 2; ++j) {
         const int n = i * kGridRows + j;
@@ -59,6 +60,7 @@ void WriteColumn(void* /*context*/, int i, const TStepColumn& c, const TSurfaceL
             node.position = Vector(next.x[n], next.y[n]);
             continue;
         }
+        if (recordsWritten) continue;
         // The records ahead are fetched for writing while this one is
         // filled: they lie 1252 bytes apart, a stride the hardware does
         // not foresee.
@@ -116,7 +118,7 @@ bool NodePassFast(kit::SimdLevel level, const TSurfaceLanes& now, const float* i
                   TSurfaceLanes* next) {
     TSurfaceLanes& out = next != nullptr ? *next : gStepNext;
     if (StepKernelOf(level)(CurrentStepSettings(), now, inverseMass, out, gStepScratch,
-                            WriteColumn, nullptr)) {
+                            WriteColumn, nullptr, gWorkGrid.nodes)) {
         return true;
     }
     // The kernel has written part of its results; the reference pass
@@ -129,7 +131,7 @@ bool NodePassFast(kit::SimdLevel level, const TSurfaceLanes& now, const float* i
 bool LanePassFast(kit::SimdLevel level, const TSurfaceLanes& now, const float* inverseMass,
                   TSurfaceLanes& next) {
     return StepKernelOf(level)(CurrentStepSettings(), now, inverseMass, next, gStepScratch,
-                               nullptr, nullptr);
+                               nullptr, nullptr, nullptr);
 }
 
 void SimulateStepFast(GetFrameParams getParams, void* context, int32_t offset) {

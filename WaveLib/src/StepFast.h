@@ -87,26 +87,30 @@ struct TStepScratch {
 
 // Called once for each of columns 1..99 as soon as its results are final:
 // inner columns with their TStepColumn, and `next` holding the new positions
-// and velocities.
+// and velocities.  `recordsWritten`: the kernel has already written the
+// inner nodes' records itself.
 using TColumnSink = void (*)(void* context, int column, const TStepColumn& results,
-                             const TSurfaceLanes& next);
+                             const TSurfaceLanes& next, bool recordsWritten);
 
 // One node pass and position pass from `now` into `next` (which must not be
 // `now`): every node of `next` is written, the nodes that do not move with
-// their old values.  inverseMass holds float(1 / mass) of every node.
-// Returns false when a stored value is a NaN; `next` and whatever the sink
-// was given are then not the reference results.
+// their old values.  inverseMass holds float(1 / mass) of every node.  With
+// a sink, `records` (gWorkGrid's nodes) lets the kernel write the inner
+// nodes' records itself where its level does that faster.  Returns false
+// when a stored value is a NaN; `next` and whatever was written are then not
+// the reference results.
 using TStepKernel = bool (*)(const TStepSettings& settings, const TSurfaceLanes& now,
                              const float* inverseMass, TSurfaceLanes& next,
-                             TStepScratch& scratch, TColumnSink sink, void* sinkContext);
+                             TStepScratch& scratch, TColumnSink sink, void* sinkContext,
+                             TGridNode* records);
 
 namespace stepfast {
 bool StepBaseline(const TStepSettings&, const TSurfaceLanes&, const float*, TSurfaceLanes&,
-                  TStepScratch&, TColumnSink, void*);
+                  TStepScratch&, TColumnSink, void*, TGridNode*);
 bool StepAvx2(const TStepSettings&, const TSurfaceLanes&, const float*, TSurfaceLanes&,
-              TStepScratch&, TColumnSink, void*);
+              TStepScratch&, TColumnSink, void*, TGridNode*);
 bool StepAvx512(const TStepSettings&, const TSurfaceLanes&, const float*, TSurfaceLanes&,
-                TStepScratch&, TColumnSink, void*);
+                TStepScratch&, TColumnSink, void*, TGridNode*);
 }  // namespace stepfast
 
 // The kernel of a level.

@@ -224,7 +224,7 @@ bool CopyStillNodes(int i, const TSurfaceLanes& now, TSurfaceLanes& next) {
         next.y[n] = now.y[n] + now.vy[n];
         next.vx[n] = now.vx[n];
         next.vy[n] = now.vy[n];
-        nan |= std::isnan(next.x[n]) || std::isnan(next.y[n]);
+        nan |= next.x[n] != next.x[n] || next.y[n] != next.y[n];
     };
     if (edge) {
         for (int j = 0; j <= kLastRow; ++j) keep(j);
@@ -241,13 +241,86 @@ bool CopyStillNodes(int i, const TSurfaceLanes& now, TSurfaceLanes& next) {
     return nan;
 }
 
+#if defined(__AVX512F__)
+constexpr bool kWritesRecords = true;
+
+// Transposes 16 vectors: afterwards v[c] holds element c of every input, in
+// input order.
+inline void Transpose16(__m512 v[16]) {
+    __m512 t[16];
+    for (int k = 0; k < 16; k += 2) {
+        t[k] = _mm512_maskz_unpacklo_ps(kAllLanes, v[k], v[k + 1]);
+        t[k + 1] = _mm512_maskz_unpackhi_ps(kAllLanes, v[k], v[k + 1]);
+    }
+    // u[g + q], in each 128-bit lane L, holds element 4L + q of inputs
+    // g..g + 3.
+    __m512 u[16];
+    for (int g = 0; g < 16; g += 4) {
+        const auto pairs = [](__m512 a) { return _mm512_castps_pd(a); };
+        u[g] = _mm512_castpd_ps(_mm512_maskz_unpacklo_pd(0xFF, pairs(t[g]), pairs(t[g + 2])));
+        u[g + 1] = _mm512_castpd_ps(_mm512_maskz_unpackhi_pd(0xFF, pairs(t[g]), pairs(t[g + 2])));
+        u[g + 2] = _mm512_castpd_ps(_mm512_maskz_unpacklo_pd(0xFF, pairs(t[g + 1]), pairs(t[g + 3])));
+        u[g + 3] = _mm512_castpd_ps(_mm512_maskz_unpackhi_pd(0xFF, pairs(t[g + 1]), pairs(t[g + 3])));
+    }
+    for (int q = 0; q < 4; ++q) {
+        const __m512 even0 = _mm512_maskz_shuffle_f32x4(kAllLanes, u[q], u[4 + q], 0x88);
+        const __m512 odd0 = _mm512_maskz_shuffle_f32x4(kAllLanes, u[q], u[4 + q], 0xDD);
+        const __m512 even1 = _mm512_maskz_shuffle_f32x4(kAllLanes, u[8 + q], u[12 + q], 0x88);
+        const __m512 odd1 = _mm512_maskz_shuffle_f32x4(kAllLanes, u[8 + q], u[12 + q], 0xDD);
+        v[q] = _mm512_maskz_shuffle_f32x4(kAllLanes, even0, even1, 0x88);
+        v[8 + q] = _mm512_maskz_shuffle_f32x4(kAllLanes, even0, even1, 0xDD);
+        v[4 + q] = _mm512_maskz_shuffle_f32x4(kAllLanes, odd0, odd1, 0x88);
+        v[12 + q] = _mm512_maskz_shuffle_f32x4(kAllLanes, odd0, odd1, 0xDD);
+    }
+}
+
+// The records of inner column i's rows 2..78, their first 90 floats
+// (position to springForce[24]) as the reference leaves them: the kernel's
+// values run down the rows, a record along the values, so 16 rows at a time
+// are turned round by transposes of 16 x 16 and stored whole.
+void WriteRecords(int i, const TStepColumn& c, const TSurfaceLanes& next, TGridNode* records) {
+    alignas(64) static constexpr float kZeros[kColumnRows] = {};
+    const int node = i * kGridRows;
+    const float* values[96];
+    const float* pairs[30][2] = {
+        {next.x + node, next.y + node},   {next.vx + node, next.vy + node},
+        {c.accelerationX, c.accelerationY}, {c.sumX, c.sumY}, {c.dropX, c.dropY}};
+    for (int k = 0; k < kSpringEntries; ++k) {
+        pairs[5 + k][0] = c.springX[k];
+        pairs[5 + k][1] = c.springY[k];
+    }
+    for (int v = 0; v < 90; ++v) values[v] = v % 3 == 2 ? kZeros : pairs[v / 3][v % 3];
+    for (int v = 90; v < 96; ++v) values[v] = kZeros;
+    for (int j0 = 2; j0 <= kLastRow - 2; j0 += 16) {
+        const int rows = kLastRow - 2 - j0 + 1 < 16 ? kLastRow - 2 - j0 + 1 : 16;
+        for (int block = 0; block < 6; ++block) {
+            __m512 v[16];
+            for (int k = 0; k < 16; ++k) v[k] = _mm512_loadu_ps(values[16 * block + k] + j0);
+            Transpose16(v);
+            for (int n = 0; n < rows; ++n) {
+                float* record = reinterpret_cast<float*>(&records[node + j0 + n]) + 16 * block;
+                if (block < 5) {
+                    _mm512_storeu_ps(record, v[n]);
+                } else {
+                    _mm512_mask_storeu_ps(record, 0x03FF, v[n]);  // floats 80..89
+                }
+            }
+        }
+    }
+}
+#else
+constexpr bool kWritesRecords = false;
+
+void WriteRecords(int, const TStepColumn&, const TSurfaceLanes&, TGridNode*) {}
+#endif
+
 }  // namespace
 
 }  // namespace QUINDO_SIMD_NS
 
 bool STEP_KERNEL_NAME(const TStepSettings& settings, const TSurfaceLanes& now,
                       const float* inverseMass, TSurfaceLanes& next, TStepScratch& scratch,
-                      TColumnSink sink, void* sinkContext) {
+                      TColumnSink sink, void* sinkContext, TGridNode* records) {
     using namespace QUINDO_SIMD_NS;
     const SpringLaw law{SplatFloat(settings.maxStretch), SplatFloat(settings.restLength),
                         SplatFloat(-settings.stiffness)};
@@ -263,7 +336,10 @@ bool STEP_KERNEL_NAME(const TStepSettings& settings, const TSurfaceLanes& now,
         // outer rows.
         stillNan |= CopyStillNodes(i, now, next);
         if (sink != nullptr && i >= 1 && i <= kLastColumn - 1) {
-            sink(sinkContext, i, ColumnOf(scratch, i), next);
+            const bool inner = i >= 2 && i <= kLastColumn - 2;
+            const bool written = kWritesRecords && records != nullptr && inner;
+            if (written) WriteRecords(i, ColumnOf(scratch, i), next, records);
+            sink(sinkContext, i, ColumnOf(scratch, i), next, written);
         }
     }
     return !AnyLane(nan) && !stillNan;
