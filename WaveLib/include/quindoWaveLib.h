@@ -58,8 +58,8 @@ QUINDO_WAVE_API int Filter_SetParameters(int width, int height, int rowBytes, fl
  * once per step) and renders `source` into `destination` with alpha 255.
  * Returns -1, having read, written and called nothing, when width or height
  * differ from the last Filter_SetParameters or the frame cannot be handled
- * (null buffers, a row stride below 4 x width, a size of 0 or less, or a
- * frame too large to hold). */
+ * (null buffers, a row stride below 4 x width, a size of 0 or less, a frame
+ * too large to hold, or a replay of more than 2^20 steps). */
 QUINDO_WAVE_API int Filter_ProcessFrame(const unsigned char* source, unsigned char* destination,
                                         int sourceRowBytes, int destinationRowBytes, int width,
                                         int height, GetLayerFrame getLayer,
