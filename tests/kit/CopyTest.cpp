@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ImageKit/Copy.h"
+#include "kit/BorderedCopyRefusals.h"
 
 namespace {
 
@@ -29,30 +30,10 @@ TEST(CopyConstBorder8uC3, SurroundsTheSourceWithTheValue) {
     }
 }
 
-struct RefusalCase {
-    const char* what;
-    KitSize srcSize;
-    int srcStep;
-    KitSize dstSize;
-    int dstStep;
-    int top, left;
-    int status;
-};
-
-const RefusalCase kRefusals[] = {
-    {"empty copy width", {0, 2}, 16, {4, 4}, 16, 0, 0, kit::kitSizeErr},
-    {"empty copy height", {2, 0}, 16, {4, 4}, 16, 0, 0, kit::kitSizeErr},
-    {"copy wider than region", {3, 2}, 16, {4, 4}, 16, 0, 2, kit::kitSizeErr},
-    {"copy taller than region", {2, 3}, 16, {4, 4}, 16, 2, 0, kit::kitSizeErr},
-    {"negative border", {2, 2}, 16, {4, 4}, 16, -1, 0, kit::kitSizeErr},
-    {"source step too small", {3, 2}, 8, {4, 4}, 16, 0, 0, kit::kitStepErr},
-    {"destination step too small", {2, 2}, 16, {4, 4}, 15, 0, 0, kit::kitStepErr},
-};
-
 TEST(CopyConstBorder8uC4, RefusesAndWritesNothing) {
     const std::vector<uint8_t> src(64, 9);
     const uint8_t value[4] = {1, 2, 3, 4};
-    for (const RefusalCase& c : kRefusals) {
+    for (const BorderedCopyRefusal& c : kBorderedCopyRefusals) {
         std::vector<uint8_t> dst(64, 0xAB);
         EXPECT_EQ(kit::CopyConstBorder8uC4(src.data(), c.srcStep, c.srcSize, dst.data(), c.dstStep,
                                            c.dstSize, c.top, c.left, value),

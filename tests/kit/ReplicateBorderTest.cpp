@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ImageKit/ReplicateBorder.h"
+#include "kit/BorderedCopyRefusals.h"
 
 namespace {
 
@@ -52,27 +53,8 @@ TEST(CopyReplicateBorder, BorderShowsTheNearestEdgePixel) {
 }
 
 TEST(CopyReplicateBorder, RefusesAsTheConstantBorderCopyDoes) {
-    struct Case {
-        const char* what;
-        KitSize srcSize;
-        int srcStep;
-        KitSize dstSize;
-        int dstStep;
-        int top, left;
-        int status;
-    };
-    const Case cases[] = {
-        {"empty copy width", {0, 2}, 16, {4, 4}, 16, 0, 0, kit::kitSizeErr},
-        {"empty copy height", {2, -1}, 16, {4, 4}, 16, 0, 0, kit::kitSizeErr},
-        {"copy wider than region", {3, 2}, 16, {4, 4}, 16, 0, 2, kit::kitSizeErr},
-        {"copy taller than region", {2, 3}, 16, {4, 4}, 16, 2, 0, kit::kitSizeErr},
-        {"negative border", {2, 2}, 16, {4, 4}, 16, 0, -1, kit::kitSizeErr},
-        {"empty region", {2, 2}, 16, {4, 0}, 16, 0, 0, kit::kitSizeErr},
-        {"source step too small", {3, 2}, 11, {4, 4}, 16, 0, 0, kit::kitStepErr},
-        {"destination step too small", {2, 2}, 16, {4, 4}, 15, 0, 0, kit::kitStepErr},
-    };
     const std::vector<uint8_t> src(64, 9);
-    for (const Case& c : cases) {
+    for (const BorderedCopyRefusal& c : kBorderedCopyRefusals) {
         std::vector<uint8_t> dst(64, 0xAB);
         EXPECT_EQ(kit::CopyReplicateBorder8uC4(src.data(), c.srcStep, c.srcSize, dst.data(),
                                                c.dstStep, c.dstSize, c.top, c.left),
