@@ -93,15 +93,36 @@ TStepSettings CurrentStepSettings() {
             gDamping,   drop.x,      drop.y,      gDropNow == 1};
 }
 
+// How many records ahead LoadSurfaceLanes fetches: the loop waits on the
+// cache misses alone, so enough of them must be in flight at once.
+constexpr int kLoadAhead = 24;
+
 void LoadSurfaceLanes(const TNodeGrid& grid, TSurfaceLanes& lanes, float* inverseMass) {
+    // A record's position and velocity may straddle two cache lines, and its
+    // mass lies next to the following record's position.
     for (int n = 0; n < kGridNodes; ++n) {
+        const char* ahead = reinterpret_cast<const char*>(&grid.nodes[n]) +
+                            kLoadAhead * sizeof(TGridNode);
+        if (n + kLoadAhead < kGridNodes) {
+            _mm_prefetch(ahead, _MM_HINT_T0);
+            _mm_prefetch(ahead + 23, _MM_HINT_T0);
+            _mm_prefetch(ahead + offsetof(TGridNode, mass), _MM_HINT_T0);
+        }
         const TGridNode& node = grid.nodes[n];
         lanes.x[n] = node.position.x;
         lanes.y[n] = node.position.y;
         lanes.vx[n] = node.velocity.x;
         lanes.vy[n] = node.velocity.y;
-        inverseMass[n] = 1.0f / node.mass;
+        inverseMass[n] = node.mass;
     }
+    // float(1 / mass), four lanes at a time: a correctly rounded quotient,
+    // as the scalar division gives it.
+    const __m128 one = _mm_set1_ps(1.0f);
+    int n = 0;
+    for (; n + 4 <= kGridNodes; n += 4) {
+        _mm_storeu_ps(inverseMass + n, _mm_div_ps(one, _mm_loadu_ps(inverseMass + n)));
+    }
+    for (; n < kGridNodes; ++n) inverseMass[n] = 1.0f / inverseMass[n];
 }
 
 void StoreSurfaceLanes(const TSurfaceLanes& lanes) {
