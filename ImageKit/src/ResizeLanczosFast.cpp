@@ -5,6 +5,7 @@
 #include "ImageKit/LanczosRows.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +18,7 @@
 namespace kit {
 
 using lanczos::kColumnBlock;
+static_assert(LanczosRows::kTaps == lanczos::kTaps, "one tap count");
 using lanczos::kTaps;
 
 struct LanczosRows::State {
@@ -127,11 +129,30 @@ int LanczosRows::Rows() const {
 int LanczosRows::Prepare(const float* src, KitSize srcSize, int srcStep, KitRect srcRoi,
                          float* dst, int dstStep, KitSize dstSize, double xFactor,
                          double yFactor) {
-    State& s = *state_;
-    s.ready = false;
+    state_->ready = false;
     const int status = resample::CheckResize(src, srcSize, srcStep, srcRoi, dst, dstStep, dstSize,
                                              xFactor, yFactor, kitInterLanczos, 4, 4);
     if (status != kitNoErr) return status;
+    const int planned = Plan(src, srcSize, srcStep, srcRoi, dstSize, xFactor, yFactor);
+    state_->dst = dst;
+    state_->dstStep = dstStep;
+    return planned;
+}
+
+int LanczosRows::PrepareTaps(const float* src, KitSize srcSize, int srcStep, KitRect srcRoi,
+                             KitSize dstSize, double xFactor, double yFactor) {
+    state_->ready = false;
+    state_->dst = nullptr;
+    // Resize32fC1's checks, but for a destination, of which there is none.
+    const int status = resample::CheckResize(src, srcSize, srcStep, srcRoi, src, INT_MAX / 4 * 4,
+                                             dstSize, xFactor, yFactor, kitInterLanczos, 4, 4);
+    if (status != kitNoErr) return status;
+    return Plan(src, srcSize, srcStep, srcRoi, dstSize, xFactor, yFactor);
+}
+
+int LanczosRows::Plan(const float* src, KitSize srcSize, int srcStep, KitRect srcRoi,
+                      KitSize dstSize, double xFactor, double yFactor) {
+    State& s = *state_;
     const int width = std::min(srcRoi.width, srcSize.width - srcRoi.x);
     const int height = std::min(srcRoi.height, srcSize.height - srcRoi.y);
     const int columns = resample::OutputExtent(width, xFactor, dstSize.width);
@@ -159,8 +180,12 @@ int LanczosRows::Prepare(const float* src, KitSize srcSize, int srcStep, KitRect
                                rows, down);
 
             // Horizontal taps by tap and column; the padding columns repeat
-            // the last column's taps with weight 0.
-            const int padded = (columns + kColumnBlock - 1) / kColumnBlock * kColumnBlock;
+            // the last column's taps with weight 0 and so filter to +0 (every
+            // tap they read is finite).  They reach past the destination's
+            // width, so that a caller summing whole vectors of a row reads
+            // zeros where the resize writes nothing.
+            const int padded = (std::max(columns, dstSize.width) + kColumnBlock) / kColumnBlock *
+                               kColumnBlock;
             s.index.assign(static_cast<size_t>(kTaps) * padded, 0);
             s.weight.assign(static_cast<size_t>(kTaps) * padded, 0.0f);
             for (int i = 0; i < padded; ++i) {
@@ -236,8 +261,6 @@ int LanczosRows::Prepare(const float* src, KitSize srcSize, int srcStep, KitRect
     if (!AllFinite(src, srcStep, s.firstRow, s.rowCount, s.index)) return kitNoErr;
     FilterRowsOf(level_)(s.filter, src, srcStep, s.firstRow, s.rowCount, s.filtered.data(),
                          s.paddedColumns);
-    s.dst = dst;
-    s.dstStep = dstStep;
     s.ready = true;
     return kitNoErr;
 }
@@ -248,16 +271,24 @@ void LanczosRows::WriteRow(int j) const {
                                            static_cast<ptrdiff_t>(j) * s.dstStep));
 }
 
-void LanczosRows::ComputeRow(int j, float* out) const {
+void LanczosRows::RowTaps(int j, const float* rows[kTaps], float weights[kTaps]) const {
     const State& s = *state_;
-    const float* rows[kTaps];
-    float weights[kTaps];
     for (int t = 0; t < kTaps; ++t) {
         const size_t tap = static_cast<size_t>(j) * kTaps + t;
         rows[t] = s.filtered.data() + static_cast<size_t>(s.rowSlot[tap]) * s.paddedColumns;
         weights[t] = s.rowWeight[tap];
     }
-    CombineRowOf(level_)(rows, weights, s.columns, out);
+}
+
+int LanczosRows::RowFloats() const {
+    return state_->paddedColumns;
+}
+
+void LanczosRows::ComputeRow(int j, float* out) const {
+    const float* rows[kTaps];
+    float weights[kTaps];
+    RowTaps(j, rows, weights);
+    CombineRowOf(level_)(rows, weights, state_->columns, out);
 }
 
 int LanczosRows::Resize(const float* src, KitSize srcSize, int srcStep, KitRect srcRoi,

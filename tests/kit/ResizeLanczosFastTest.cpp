@@ -1,8 +1,9 @@
 // LanczosRows against Resize32fC1 with Lanczos: at every instruction-set
 // level this processor runs, the same status and the same destination bytes,
-// padding and untouched cells included.
+// padding and untouched cells included; and the same rows from its taps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -63,6 +64,45 @@ std::vector<uint8_t> Canvas(const Resize& r) {
     return std::vector<uint8_t>(size_t(r.dstStep) * r.dstSize.height, 0xA5);
 }
 
+uint32_t BitsOf(float v) {
+    uint32_t b;
+    std::memcpy(&b, &v, 4);
+    return b;
+}
+
+// A caller that sums the taps itself, without a destination: the same
+// status, the resized row's bits from the sum of its taps, and zeros from
+// the last column written to the end of each filtered row, which reaches
+// past the destination's width.
+void ExpectTapsSumToTheRows(const Resize& r, const std::vector<float>& src,
+                            const std::vector<uint8_t>& resized, int plainStatus,
+                            kit::LanczosRows& rows) {
+    ASSERT_EQ(rows.PrepareTaps(src.data(), r.srcSize, r.srcStep, r.roi, r.dstSize, r.xFactor,
+                               r.yFactor),
+              plainStatus);
+    if (plainStatus != kit::kitNoErr || !rows.Ready()) return;
+    const int floats = rows.RowFloats();
+    EXPECT_EQ(floats % 16, 0);
+    EXPECT_GT(floats, std::max(rows.Columns(), r.dstSize.width));
+    for (int j = 0; j < rows.Rows(); ++j) {
+        const float* taps[kit::LanczosRows::kTaps];
+        float weights[kit::LanczosRows::kTaps];
+        rows.RowTaps(j, taps, weights);
+        const auto* row = reinterpret_cast<const float*>(resized.data() + size_t(j) * r.dstStep);
+        for (int i = 0; i < floats; ++i) {
+            float sum = 0.0f;
+            for (int t = 0; t < kit::LanczosRows::kTaps; ++t) sum = sum + weights[t] * taps[t][i];
+            const uint32_t expected = i < rows.Columns() ? BitsOf(row[i]) : 0u;
+            ASSERT_EQ(BitsOf(sum), expected) << "row " << j << ", column " << i;
+            if (i >= rows.Columns()) {
+                for (int t = 0; t < kit::LanczosRows::kTaps; ++t) {
+                    ASSERT_EQ(BitsOf(taps[t][i]), 0u) << "row " << j << ", column " << i;
+                }
+            }
+        }
+    }
+}
+
 void ExpectSameAsPlain(const Resize& r, Values values, std::mt19937& rng) {
     const std::vector<float> src = Source(r, values, rng);
     std::vector<uint8_t> expected = Canvas(r);
@@ -81,6 +121,7 @@ void ExpectSameAsPlain(const Resize& r, Values values, std::mt19937& rng) {
                       plainStatus);
             ASSERT_EQ(actual, expected) << "pass " << pass;
         }
+        ExpectTapsSumToTheRows(r, src, expected, plainStatus, rows);
     }
 }
 

@@ -20,6 +20,8 @@ namespace kit {
 
 class LanczosRows {
 public:
+    static constexpr int kTaps = 6;  // filtered rows that one destination row sums
+
     explicit LanczosRows(SimdLevel level = BestSimdLevel());
     ~LanczosRows();
     LanczosRows(const LanczosRows&) = delete;
@@ -35,6 +37,12 @@ public:
     int Prepare(const float* src, KitSize srcSize, int srcStep, KitRect srcRoi, float* dst,
                 int dstStep, KitSize dstSize, double xFactor, double yFactor);
 
+    // Prepare for a caller that sums the rows itself (RowTaps) and has no
+    // destination picture: the same checks and plan, for a destination of
+    // dstSize.  WriteRow is then not to be called.
+    int PrepareTaps(const float* src, KitSize srcSize, int srcStep, KitRect srcRoi,
+                    KitSize dstSize, double xFactor, double yFactor);
+
     bool Ready() const;
     // The destination columns and rows that Resize32fC1 writes.
     int Columns() const;
@@ -45,12 +53,22 @@ public:
     void WriteRow(int j) const;
     // The same Columns() pixels into `out` instead.
     void ComputeRow(int j, float* out) const;
+    // What destination row j sums, for a caller that sums it itself: pixel
+    // i is the float sum from 0, in tap order, of weights[t] * rows[t][i].
+    // Each row holds RowFloats() floats, +0 from Columns() on; RowFloats()
+    // is a multiple of 16 above both Columns() and the destination's width.
+    void RowTaps(int j, const float* rows[kTaps], float weights[kTaps]) const;
+    int RowFloats() const;
 
     // Every row: Resize32fC1 itself.
     int Resize(const float* src, KitSize srcSize, int srcStep, KitRect srcRoi, float* dst,
                int dstStep, KitSize dstSize, double xFactor, double yFactor);
 
 private:
+    // Plans the taps and filters the source rows, arguments checked.
+    int Plan(const float* src, KitSize srcSize, int srcStep, KitRect srcRoi, KitSize dstSize,
+             double xFactor, double yFactor);
+
     struct State;
     SimdLevel level_;
     std::unique_ptr<State> state_;
