@@ -15,8 +15,10 @@
 //                      the reference RenderFrame, and within it the two
 //                      Lanczos upscales and the resample-and-shade pass
 //   RenderFast, UpscaleFast
-//                      the fast render (upscales, pixel pass and the host's
-//                      output rows fused), and its two upscales alone
+//                      the fast render (node displacements, the upscales'
+//                      horizontal pass, then their vertical pass summed in
+//                      the pixel pass that writes the host's output rows),
+//                      and the two fast upscales alone, into field pictures
 //
 // Every benchmark is repeated and reported by its median; the run ends with
 // a summary, one `name: value` a line.
@@ -278,8 +280,7 @@ void PixelPass(benchmark::State& state) {
     for (auto _ : state) ResampleAndShade(bench.source);
 }
 
-// The fast render (fields, pixel pass and the host's output rows together)
-// at the best level, and within it the two upscales alone.
+// The fast render at the best level, and the fast upscales alone.
 void RenderFast(benchmark::State& state) {
     RenderBench bench;
     HostFrame& frame = FrameOfSize(kWidth, kHeight);

@@ -21,8 +21,15 @@ float* FloatRow(TIppiImage& image, int y) {
 }  // namespace
 
 void StoreNodeDisplacements() {
+    // The records lie 1,252 bytes apart in two grids, a pattern that leaves
+    // the processor waiting for each one: those a few nodes on are fetched
+    // ahead.
+    constexpr int kAhead = 16;
     for (int i = 0; i < kGridColumns; ++i) {
         for (int j = 0; j < kGridRows; ++j) {
+            const int ahead = std::min(i * kGridRows + j + kAhead, kGridNodes - 1);
+            __builtin_prefetch(&gWorkGrid.nodes[ahead].position);
+            __builtin_prefetch(&gRestGrid.nodes[ahead].position);
             const TVector3 d = Vec3Subtract(gWorkGrid.at(i, j).position,
                                             gRestGrid.at(i, j).position);
             FloatRow(gDispX, j)[i] = d.x;

@@ -1,15 +1,13 @@
-// The fast render's driver: the field pictures, the two row-by-row upscales
-// and the pixel pass over each row as soon as its fields exist.
+// The fast render's driver: the node displacements, the horizontal pass of
+// both upscales, and the pixel pass row by row with the taps of its fields.
 #include "RenderFast.h"
-
-#include <immintrin.h>
 
 #include <climits>
 #include <cstdint>
-#include <cstring>
 #include <initializer_list>
 #include <memory>
-#include <tuple>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "Grid.h"
@@ -40,14 +38,21 @@ struct TFieldResizers {
     std::unique_ptr<kit::LanczosRows> y;
 };
 
-TFieldResizers& FieldResizers(kit::SimdLevel level) {
+// The resizers of a level, or null when they cannot be made.
+TFieldResizers* FieldResizers(kit::SimdLevel level) {
     static TFieldResizers resizers;
-    if (!resizers.x || resizers.level != level) {
-        resizers.level = level;
-        resizers.x = std::make_unique<kit::LanczosRows>(level);
-        resizers.y = std::make_unique<kit::LanczosRows>(level);
+    if (!resizers.x || !resizers.y || resizers.level != level) {
+        try {
+            resizers.level = level;
+            resizers.x = std::make_unique<kit::LanczosRows>(level);
+            resizers.y = std::make_unique<kit::LanczosRows>(level);
+        } catch (const std::bad_alloc&) {
+            resizers.x.reset();
+            resizers.y.reset();
+            return nullptr;
+        }
     }
-    return resizers;
+    return &resizers;
 }
 
 // Offset of host row r: r x row bytes, rounded down to a whole pixel.
@@ -67,22 +72,42 @@ TSpan HostSpan(const unsigned char* pixels, int rowBytes, int width, int height)
                        static_cast<uintptr_t>(4) * static_cast<uintptr_t>(width)};
 }
 
-// Gives `field` the size (W + 1) x (H + 1) in format 3 as Allocate would,
-// keeping its buffer when it already has exactly that layout.  `fresh` tells
-// whether the buffer was just zeroed.
-bool SizeField(TIppiImage& field, int width, int height, bool& fresh) {
-    const int64_t step = RowStep(kFormatGray32f, width);
-    const bool same = field.buffer != nullptr && field.data == field.buffer &&
-                      field.format == kFormatGray32f && field.width == width &&
-                      field.height == height && field.roiWidth == width &&
-                      field.roiHeight == height && field.step == step &&
-                      field.size == step * height;
-    fresh = !same;
-    return same || field.Allocate(width, height);
+// The working rows of the pass, kept from frame to frame: a row of zeros,
+// the field row of every row that the upscale does not write, with room for
+// a whole vector past the frame's width; and a vector of shaded pixels.
+struct TWorkRows {
+    std::vector<float> zeros;
+    alignas(64) unsigned char shaded[64];
+
+    bool Size(int width) {
+        constexpr size_t kSlack = 16;
+        try {
+            zeros.assign(static_cast<size_t>(width) + kSlack, 0.0f);
+            return true;
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+    }
+};
+
+static_assert(sizeof(TFieldRow::rows) / sizeof(float*) == kit::LanczosRows::kTaps,
+              "a field row has the upscale's taps");
+
+void SetFieldRow(TFieldRow& row, const float* const rows[kit::LanczosRows::kTaps],
+                 const float weights[kit::LanczosRows::kTaps]) {
+    for (int t = 0; t < kit::LanczosRows::kTaps; ++t) {
+        row.rows[t] = rows[t];
+        row.weights[t] = weights[t];
+    }
 }
 
-float* FieldRow(const TIppiImage& field, int m) {
-    return reinterpret_cast<float*>(field.data + static_cast<int64_t>(m) * field.step);
+void SetFieldRow(TFieldRow& row, const float* values) {
+    row = TFieldRow{};
+    row.rows[0] = values;
+}
+
+const float* FieldRow(const TIppiImage& field, int m) {
+    return reinterpret_cast<const float*>(field.data + static_cast<int64_t>(m) * field.step);
 }
 
 }  // namespace
@@ -99,91 +124,73 @@ bool RenderFrameFast(kit::SimdLevel level, const unsigned char* source, int sour
                      unsigned char* destination, int destinationRowBytes) {
     const int width = gImageWidth;
     const int height = gImageHeight;
+    static TWorkRows work;
+    if (!work.Size(width)) return false;
     StoreNodeDisplacements();
     const double xFactor = FieldFactorX();
     const double yFactor = FieldFactorY();
-    bool freshX = false;
-    bool freshY = false;
-    if (!SizeField(gDispXField, width + 1, height + 1, freshX)) return false;
-    if (!SizeField(gDispYField, width + 1, height + 1, freshY)) {
-        // As if X had been allocated anew, as the reference render does.
-        if (!freshX) std::memset(gDispXField.buffer, 0, static_cast<size_t>(gDispXField.size));
-        return false;
-    }
 
     // The arguments of the reference upscale (Render.cpp).
     const kit::KitSize nodes{kGridColumns, kGridRows};
     const kit::KitRect region{0, 0, kGridColumns - 1, kGridRows - 1};
     const kit::KitSize fieldSize{width + 1, height + 1};
-    TFieldResizers& resizers = FieldResizers(level);
-    const int statusX = resizers.x->Prepare(
-        reinterpret_cast<const float*>(gDispX.data), nodes, gDispX.step, region,
-        reinterpret_cast<float*>(gDispXField.data), gDispXField.step, fieldSize, xFactor, yFactor);
-    const int statusY = resizers.y->Prepare(
-        reinterpret_cast<const float*>(gDispY.data), nodes, gDispY.step, region,
-        reinterpret_cast<float*>(gDispYField.data), gDispYField.step, fieldSize, xFactor, yFactor);
-    const bool rowByRow = statusX == kit::kitNoErr && statusY == kit::kitNoErr &&
-                          resizers.x->Ready() && resizers.y->Ready();
-    if (!rowByRow) {
-        // The reference upscale, over zeros.
-        for (auto [nodesImage, field, fresh] : {std::tuple{&gDispX, &gDispXField, freshX},
-                                               std::tuple{&gDispY, &gDispYField, freshY}}) {
-            if (!fresh) std::memset(field->buffer, 0, static_cast<size_t>(field->size));
+    TFieldResizers* resizers = FieldResizers(level);
+    bool combine = false;
+    if (resizers != nullptr) {
+        const int statusX = resizers->x->PrepareTaps(reinterpret_cast<const float*>(gDispX.data),
+                                                     nodes, gDispX.step, region, fieldSize,
+                                                     xFactor, yFactor);
+        const int statusY = resizers->y->PrepareTaps(reinterpret_cast<const float*>(gDispY.data),
+                                                     nodes, gDispY.step, region, fieldSize,
+                                                     xFactor, yFactor);
+        combine = statusX == kit::kitNoErr && statusY == kit::kitNoErr && resizers->x->Ready() &&
+                  resizers->y->Ready();
+    }
+    if (!combine) {
+        // The reference fields: a node displacement that is not finite, or
+        // a frame too small for the row-by-row upscale.
+        if (!gDispXField.Allocate(width + 1, height + 1) ||
+            !gDispYField.Allocate(width + 1, height + 1)) {
+            return false;
+        }
+        for (auto [nodesImage, field] : {std::pair{&gDispX, &gDispXField},
+                                         std::pair{&gDispY, &gDispYField}}) {
             kit::Resize32fC1(reinterpret_cast<const float*>(nodesImage->data), nodes,
                              nodesImage->step, region, reinterpret_cast<float*>(field->data),
                              field->step, fieldSize, xFactor, yFactor, kit::kitInterLanczos);
         }
     }
-    const int rows = rowByRow ? resizers.x->Rows() : 0;
-
-    // Scratch rows, kept from frame to frame: the two field rows of the
-    // step (their spare cells zero), a zero row, and the shaded rows; each
-    // with room for a whole vector past its end.
-    constexpr size_t kSlack = 64;
-    const size_t fieldFloats = static_cast<size_t>(gDispXField.step) / 4;
-    static std::vector<float> fieldScratch;
-    static std::vector<uint8_t> pixelScratch;
-    fieldScratch.assign(3 * (fieldFloats + kSlack), 0.0f);
-    pixelScratch.resize(7 * static_cast<size_t>(width) + 2 * kSlack);
-    float* rowX = fieldScratch.data();
-    float* rowY = rowX + fieldFloats + kSlack;
-    const float* zeroRow = rowY + fieldFloats + kSlack;
+    const int combinedRows = combine ? resizers->x->Rows() : 0;
 
     TShadeRow shade{};
-    shade.fieldFloats = static_cast<int>(fieldFloats);
     shade.width = width;
     shade.height = height;
     shade.lightGain = gLightGain;
     shade.source = source;
     shade.sourceRowBytes = sourceRowBytes;
-    shade.pictureScratch = pixelScratch.data();
-    shade.hostScratch = pixelScratch.data() + 3 * static_cast<size_t>(width) + kSlack;
+    shade.scratch = work.shaded;
     const TShadeRowKernel shadeRow = ShadeRowOf(level);
-    // Field memory row m holds picture row H - m; row 0 of the picture lies
-    // in memory row H, which the resize never writes.
-    for (int m = 0; m <= height; ++m) {
-        if (!rowByRow) {
-            shade.fieldX = FieldRow(gDispXField, m);
-            shade.fieldY = FieldRow(gDispYField, m);
-            shade.fieldXOut = shade.fieldYOut = nullptr;
-        } else if (m < rows) {
-            resizers.x->ComputeRow(m, rowX);
-            resizers.y->ComputeRow(m, rowY);
-            shade.fieldX = rowX;
-            shade.fieldY = rowY;
-            shade.fieldXOut = FieldRow(gDispXField, m);
-            shade.fieldYOut = FieldRow(gDispYField, m);
-        } else {
+    // Field memory row m holds picture row H - m (memory row H, under
+    // picture row 0, is never written by the resize); picture row H - m goes
+    // to host output row m - 1.
+    for (int m = 1; m <= height; ++m) {
+        shade.combine = m < combinedRows;
+        if (shade.combine) {
+            const float* rows[kit::LanczosRows::kTaps];
+            float weights[kit::LanczosRows::kTaps];
+            resizers->x->RowTaps(m, rows, weights);
+            SetFieldRow(shade.fieldX, rows, weights);
+            resizers->y->RowTaps(m, rows, weights);
+            SetFieldRow(shade.fieldY, rows, weights);
+        } else if (combine) {
             // Rows the resize does not write stay zero.
-            shade.fieldX = shade.fieldY = zeroRow;
-            shade.fieldXOut = freshX ? nullptr : FieldRow(gDispXField, m);
-            shade.fieldYOut = freshY ? nullptr : FieldRow(gDispYField, m);
+            SetFieldRow(shade.fieldX, work.zeros.data());
+            SetFieldRow(shade.fieldY, work.zeros.data());
+        } else {
+            SetFieldRow(shade.fieldX, FieldRow(gDispXField, m));
+            SetFieldRow(shade.fieldY, FieldRow(gDispYField, m));
         }
-        // Picture row y = H - m of gOutputImage is its memory row m - 1,
-        // which goes to host output row m - 1.
-        shade.shade = m > 0;
         shade.y = height - m;
-        shade.picture = gOutputImage.data + static_cast<int64_t>(m - 1) * gOutputImage.step;
         shade.host = destination + HostRowOffset(m - 1, destinationRowBytes);
         // Picture row y samples host input rows near m - 1; the rows a few
         // steps on are fetched ahead.
@@ -193,6 +200,5 @@ bool RenderFrameFast(kit::SimdLevel level, const unsigned char* source, int sour
                           : nullptr;
         shadeRow(shade);
     }
-    _mm_sfence();
     return true;
 }

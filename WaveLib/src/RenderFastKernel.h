@@ -49,57 +49,43 @@ inline VInt Shade(VInt channel, VDouble k) {
     return Truncate(MinOr(MaxOr(v, SplatFloat(1.0f)), SplatFloat(255.0f)));
 }
 
-// The pixels of a vector, three bytes each into the picture row and four
-// (alpha 255 first) into the host's row: both scratch rows with room for a
-// whole vector past their end, so that lanes past the frame's width write
-// only into that room.
-inline void StorePixels(VInt red, VInt green, VInt blue, uint8_t* picture, unsigned char* host) {
+// The pixels of a vector, four bytes each with alpha 255 first.
+inline void StorePixels(VInt red, VInt green, VInt blue, unsigned char* out) {
     const VInt words = SplatInt(0xFF) | (red << 8) | (green << 16) | (blue << 24);
-#if defined(__AVX512F__) || defined(__AVX2__)
-    // Bytes 1..3 of each word, packed: within each 128-bit lane first, then
-    // the lanes' 12-byte runs moved together.
-    alignas(64) static constexpr int8_t kPack[64] = {
-        1, 2, 3, 5, 6, 7, 9, 10, 11, 13, 14, 15, -1, -1, -1, -1,
-        1, 2, 3, 5, 6, 7, 9, 10, 11, 13, 14, 15, -1, -1, -1, -1,
-        1, 2, 3, 5, 6, 7, 9, 10, 11, 13, 14, 15, -1, -1, -1, -1,
-        1, 2, 3, 5, 6, 7, 9, 10, 11, 13, 14, 15, -1, -1, -1, -1};
-#endif
-#if defined(__AVX512F__)
-    const __m512i w = reinterpret_cast<__m512i>(words);
-    const __m512i packed = _mm512_maskz_permutexvar_epi32(
-        kAllLanes,
-        _mm512_setr_epi32(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 3, 7, 11, 15),
-        _mm512_shuffle_epi8(w, _mm512_load_si512(kPack)));
-    _mm512_storeu_si512(host, w);
-    _mm512_storeu_si512(picture, packed);
-#elif defined(__AVX2__)
-    const __m256i w = reinterpret_cast<__m256i>(words);
-    const __m256i packed = _mm256_permutevar8x32_epi32(
-        _mm256_shuffle_epi8(w, _mm256_load_si256(reinterpret_cast<const __m256i*>(kPack))),
-        _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(host), w);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(picture), packed);
-#else
-    for (int k = 0; k < kLanes; ++k) {
-        picture[3 * k + 0] = static_cast<uint8_t>(red[k]);
-        picture[3 * k + 1] = static_cast<uint8_t>(green[k]);
-        picture[3 * k + 2] = static_cast<uint8_t>(blue[k]);
-    }
-    std::memcpy(host, &words, sizeof words);
-#endif
+    std::memcpy(out, &words, sizeof words);
 }
 
-}  // namespace
+// A field row's values for the lanes from column x.
+struct TFieldTaps {
+    const float* rows[6];
+    VFloat weights[6];
+};
 
-}  // namespace QUINDO_SIMD_NS
+inline TFieldTaps FieldTaps(const TFieldRow& row) {
+    TFieldTaps taps;
+    for (int t = 0; t < 6; ++t) {
+        taps.rows[t] = row.rows[t];
+        taps.weights[t] = SplatFloat(row.weights[t]);
+    }
+    return taps;
+}
 
-void SHADE_ROW_NAME(const TShadeRow& r) {
-    using namespace QUINDO_SIMD_NS;
-    const size_t fieldBytes = sizeof(float) * static_cast<size_t>(r.fieldFloats);
-    if (r.fieldXOut != nullptr) StreamCopy(r.fieldXOut, r.fieldX, fieldBytes);
-    if (r.fieldYOut != nullptr) StreamCopy(r.fieldYOut, r.fieldY, fieldBytes);
-    if (!r.shade) return;
+// The resize's sum from 0, tap after tap, or the field row's own values.
+template <bool kCombine>
+inline VFloat FieldAt(const TFieldTaps& f, int x) {
+    if (!kCombine) return LoadFloat(f.rows[0] + x);
+    VFloat sum = SplatFloat(0.0f) + f.weights[0] * LoadFloat(f.rows[0] + x);
+    sum = sum + f.weights[1] * LoadFloat(f.rows[1] + x);
+    sum = sum + f.weights[2] * LoadFloat(f.rows[2] + x);
+    sum = sum + f.weights[3] * LoadFloat(f.rows[3] + x);
+    sum = sum + f.weights[4] * LoadFloat(f.rows[4] + x);
+    return sum + f.weights[5] * LoadFloat(f.rows[5] + x);
+}
 
+template <bool kCombine>
+void ShadeRow(const TShadeRow& r) {
+    const TFieldTaps fieldX = FieldTaps(r.fieldX);
+    const TFieldTaps fieldY = FieldTaps(r.fieldY);
     const VFloat maxX = SplatFloat(static_cast<float>(r.width - 1));
     const VFloat maxY = SplatFloat(static_cast<float>(r.height - 1));
     const VFloat y = SplatFloat(static_cast<float>(r.y));
@@ -114,19 +100,16 @@ void SHADE_ROW_NAME(const TShadeRow& r) {
     // See below: the slope term may stay in float lanes only while every
     // coordinate is below 2^26.
     const bool smallFrame = r.width <= (1 << 26) && r.height <= (1 << 26);
-    const float* const fieldX = r.fieldX;
-    const float* const fieldY = r.fieldY;
     const unsigned char* const source = r.source;
     const unsigned char* const ahead = r.ahead;
-    uint8_t* const pictureScratch = r.pictureScratch;
-    unsigned char* const hostScratch = r.hostScratch;
+    unsigned char* const scratch = r.scratch;
     for (int x = 0; x < r.width; x += kLanes) {
         // The gathers below follow the rows down the input, a pattern the
         // hardware does not foresee.
         if (ahead != nullptr) _mm_prefetch(reinterpret_cast<const char*>(ahead) + 4 * x, _MM_HINT_T0);
         const VFloat fx = ToFloat(SplatInt(x) + LaneIndex());
-        const VFloat sx = Clamp(fx - LoadFloat(fieldX + x), maxX);
-        const VFloat sy = Clamp(y - LoadFloat(fieldY + x), maxY);
+        const VFloat sx = Clamp(fx - FieldAt<kCombine>(fieldX, x), maxX);
+        const VFloat sy = Clamp(y - FieldAt<kCombine>(fieldY, x), maxY);
         // The displacement actually applied, summed over both axes: t =
         // float(((sx + sy) - x) - y), formed in double by the reference.
         // Where sx lies within a factor of two of x and sy of y (0 where x
@@ -152,11 +135,25 @@ void SHADE_ROW_NAME(const TShadeRow& r) {
         const VInt row = lastRow - (iy > lastRow ? lastRow : iy);
         const VInt offset = ((row * rowBytes) & SplatInt(~3)) + (column << 2);
         const VInt words = GatherWords(source, offset);
+        // Whole vectors go straight to the host's row; the last one, if it
+        // reaches past the frame, through the scratch row.
+        unsigned char* const out = x + kLanes <= r.width ? r.host + 4 * x : scratch;
         StorePixels(Shade((words >> 8) & byte, k), Shade((words >> 16) & byte, k),
-                    Shade((words >> 24) & byte, k), pictureScratch + 3 * x, hostScratch + 4 * x);
+                    Shade((words >> 24) & byte, k), out);
+        if (out == scratch) std::memcpy(r.host + 4 * x, scratch, 4 * static_cast<size_t>(r.width - x));
     }
-    StreamCopy(r.picture, r.pictureScratch, 3 * static_cast<size_t>(r.width));
-    StreamCopy(r.host, r.hostScratch, 4 * static_cast<size_t>(r.width));
+}
+
+}  // namespace
+
+}  // namespace QUINDO_SIMD_NS
+
+void SHADE_ROW_NAME(const TShadeRow& r) {
+    if (r.combine) {
+        QUINDO_SIMD_NS::ShadeRow<true>(r);
+    } else {
+        QUINDO_SIMD_NS::ShadeRow<false>(r);
+    }
 }
 
 }  // namespace renderfast
