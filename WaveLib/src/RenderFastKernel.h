@@ -41,6 +41,24 @@ inline VFloat Clamp(VFloat v, VFloat max) {
     return MinOr(MaxOr(v, SplatFloat(0.0f)), max);
 }
 
+// Byte n of every word, as a number: one byte shuffle (which picks within
+// each 16-byte lane) where the processor has it.
+inline VInt ByteOfWords(VInt words, int n) {
+#if defined(__AVX512F__) || defined(__AVX2__)
+    alignas(64) int8_t pick[64];
+    for (int k = 0; k < 64; ++k) pick[k] = k % 4 == 0 ? static_cast<int8_t>(k % 16 + n) : -1;
+#endif
+#if defined(__AVX512F__)
+    return reinterpret_cast<VInt>(
+        _mm512_shuffle_epi8(reinterpret_cast<__m512i>(words), _mm512_load_si512(pick)));
+#elif defined(__AVX2__)
+    return reinterpret_cast<VInt>(_mm256_shuffle_epi8(
+        reinterpret_cast<__m256i>(words), _mm256_load_si256(reinterpret_cast<const __m256i*>(pick))));
+#else
+    return (words >> (8 * n)) & SplatInt(0xFF);
+#endif
+}
+
 // A channel byte b darkened by k: float(b * k) with the product in double,
 // kept within 1..255 (a NaN, from a light setting that is not a number, to
 // 1), truncated.
@@ -96,7 +114,6 @@ void ShadeRow(const TShadeRow& r) {
     const VInt lastRow = SplatInt(r.height - 1);
     const VInt lastColumn = SplatInt(r.width - 1);
     const VInt rowBytes = SplatInt(r.sourceRowBytes);
-    const VInt byte = SplatInt(0xFF);
     // See below: the slope term may stay in float lanes only while every
     // coordinate is below 2^26.
     const bool smallFrame = r.width <= (1 << 26) && r.height <= (1 << 26);
@@ -138,8 +155,8 @@ void ShadeRow(const TShadeRow& r) {
         // Whole vectors go straight to the host's row; the last one, if it
         // reaches past the frame, through the scratch row.
         unsigned char* const out = x + kLanes <= r.width ? r.host + 4 * x : scratch;
-        StorePixels(Shade((words >> 8) & byte, k), Shade((words >> 16) & byte, k),
-                    Shade((words >> 24) & byte, k), out);
+        StorePixels(Shade(ByteOfWords(words, 1), k), Shade(ByteOfWords(words, 2), k),
+                    Shade(ByteOfWords(words, 3), k), out);
         if (out == scratch) std::memcpy(r.host + 4 * x, scratch, 4 * static_cast<size_t>(r.width - x));
     }
 }
