@@ -32,6 +32,9 @@ using namespace kit::lanes::QUINDO_SIMD_NS;
 constexpr int kLastColumn = kGridColumns - 1;  // 100
 constexpr int kLastRow = kGridRows - 1;        // 80
 constexpr int kOwnEntry = 12;                  // the spring entry of offset (0, 0)
+// Record lines fetched per vector of springs: a column's 12 x 80 / kLanes
+// vectors then cover its successor's ~500 lines.
+constexpr int kFetchesPerVector = (500 * kLanes + 12 * 80 - 1) / (12 * 80);
 
 // The neighbours ahead of a node: spring entry s = (di + 2) * 5 + (dj + 2),
 // and entry 24 - s of the neighbour is the same spring seen from there.
@@ -73,12 +76,71 @@ inline VFloat SpringScale(VFloat vx, VFloat vy, const SpringLaw& law) {
     return e * law.negativeStiffness;
 }
 
+// Brings a cache line in to be written: PREFETCHW on AVX-512 processors,
+// which all have it, a plain fetch elsewhere.
+inline void FetchForWriting(const char* p) {
+#if defined(__AVX512F__)
+    __asm__ volatile("prefetchw %0" ::"m"(*p));
+#else
+    _mm_prefetch(p, _MM_HINT_T0);
+#endif
+}
+
+// Fetches, a few cache lines at a time, the part of inner column i's
+// records (rows 2..78, their first 90 floats) that the step will write:
+// spread over the column before, the fetches keep the memory busy while the
+// arithmetic runs.  The records lie 1252 bytes apart, a stride the hardware
+// does not foresee.
+class RecordFetch {
+public:
+    void Start(TGridNode* records, int column) {
+        if (records == nullptr || column < 2 || column > kLastColumn - 2) {
+            next_ = end_ = 0;
+            return;
+        }
+        records_ = records + column * kGridRows;
+        row_ = 2;
+        next_ = LineOf(row_);
+        end_ = LastLineOf(row_);
+    }
+
+    // Issues up to `count` fetches.
+    void Step(int count) {
+        for (; count > 0 && row_ <= kLastRow - 2; --count) {
+            FetchForWriting(reinterpret_cast<const char*>(next_));
+            next_ += 64;
+            if (next_ > end_) {
+                ++row_;
+                // The first line of the next record may be the last of this one.
+                next_ = LineOf(row_);
+                if (next_ <= end_) next_ += 64;
+                end_ = LastLineOf(row_);
+            }
+        }
+    }
+
+private:
+    uintptr_t LineOf(int row) const {
+        return reinterpret_cast<uintptr_t>(records_ + row) & ~uintptr_t(63);
+    }
+    uintptr_t LastLineOf(int row) const {
+        return (reinterpret_cast<uintptr_t>(records_ + row) + 90 * sizeof(float) - 1) &
+               ~uintptr_t(63);
+    }
+
+    TGridNode* records_ = nullptr;
+    int row_ = kLastRow;
+    uintptr_t next_ = 0;
+    uintptr_t end_ = 0;
+};
+
 TStepColumn& ColumnOf(TStepScratch& scratch, int column) {
     return scratch.columns[column % 3];
 }
 
 // The springs from column i's nodes to their neighbours ahead.
-void SpringsAhead(int i, const SpringLaw& law, const TSurfaceLanes& now, TStepScratch& scratch) {
+void SpringsAhead(int i, const SpringLaw& law, const TSurfaceLanes& now, TStepScratch& scratch,
+                  RecordFetch& fetch) {
     for (const Offset& o : kAhead) {
         // Springs that touch only the two outer columns on each side are
         // never summed.
@@ -106,6 +168,7 @@ void SpringsAhead(int i, const SpringLaw& law, const TSurfaceLanes& now, TStepSc
             StoreFloat(forceY + j, vy * k);
             StoreFloat(backX + (j + o.dj), (bx - ax) * k);
             StoreFloat(backY + (j + o.dj), (by - ay) * k);
+            fetch.Step(kFetchesPerVector);
         }
     }
 }
@@ -327,8 +390,10 @@ bool STEP_KERNEL_NAME(const TStepSettings& settings, const TSurfaceLanes& now,
     VInt nan = SplatInt(0);
     bool stillNan = false;
     DropFalloff(settings, now, scratch);
+    RecordFetch fetch;
     for (int i = 0; i <= kLastColumn; ++i) {
-        if (i <= kLastColumn - 2) SpringsAhead(i, law, now, scratch);
+        fetch.Start(sink != nullptr ? records : nullptr, i + 1);
+        if (i <= kLastColumn - 2) SpringsAhead(i, law, now, scratch, fetch);
         if (i >= 2 && i <= kLastColumn - 2) {
             nan |= FinishColumn(i, settings, now, inverseMass, next, scratch);
         }
