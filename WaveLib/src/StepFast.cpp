@@ -87,6 +87,24 @@ TStepKernel StepKernelOf(kit::SimdLevel level) {
     return stepfast::StepBaseline;
 }
 
+TFloatFunction LogFloatsOf(kit::SimdLevel level) {
+    switch (level) {
+        case kit::SimdLevel::kAvx512: return stepfast::avx512::LogFloats;
+        case kit::SimdLevel::kAvx2: return stepfast::avx2::LogFloats;
+        case kit::SimdLevel::kBaseline: break;
+    }
+    return stepfast::baseline::LogFloats;
+}
+
+TFloatFunction ExpFloatsOf(kit::SimdLevel level) {
+    switch (level) {
+        case kit::SimdLevel::kAvx512: return stepfast::avx512::ExpFloats;
+        case kit::SimdLevel::kAvx2: return stepfast::avx2::ExpFloats;
+        case kit::SimdLevel::kBaseline: break;
+    }
+    return stepfast::baseline::ExpFloats;
+}
+
 TStepSettings CurrentStepSettings() {
     const TVector3 drop = DropPoint();
     return {gStiffness, gMaxStretch, gRestLength, gSoftening, gDropGain, gDropExponent,

@@ -16,8 +16,12 @@
 //   subtraction, rather than negating v, keeps the sign of every zero.
 // - The spring, length and square-root arithmetic runs in vector lanes:
 //   single operations in float lanes, the sums of two squares in double
-//   lanes (see ImageKit/SimdLanes.h).  The drop pull keeps the math library's
-//   scalar log and exp, which no vector code would round the same way.
+//   lanes (see ImageKit/SimdLanes.h).
+// - The drop pull's log and exp, which the reference takes from the math
+//   library in double and rounds to float, run in double lanes accurate
+//   enough that their float rounding can differ from the library's only
+//   next to a rounding boundary; there, and outside the ranges where that
+//   holds, the library decides (StepFastKernel.h gives the bound).
 //
 // The results are the reference bits whenever no value that the step stores
 // is a NaN: every other value, signed zeros and infinities included, is the
@@ -111,7 +115,27 @@ bool StepAvx2(const TStepSettings&, const TSurfaceLanes&, const float*, TSurface
               TStepScratch&, TColumnSink, void*, TGridNode*);
 bool StepAvx512(const TStepSettings&, const TSurfaceLanes&, const float*, TSurfaceLanes&,
                 TStepScratch&, TColumnSink, void*, TGridNode*);
+// float(std::log(double(x[k]))) and float(std::exp(double(x[k]))) for k <
+// count, as the kernel of each level forms them for the drop pull: in vector
+// lanes, with the math library deciding the lanes that the lanes' accuracy
+// cannot.
+namespace baseline {
+void LogFloats(const float* x, float* out, int count);
+void ExpFloats(const float* x, float* out, int count);
+}  // namespace baseline
+namespace avx2 {
+void LogFloats(const float* x, float* out, int count);
+void ExpFloats(const float* x, float* out, int count);
+}  // namespace avx2
+namespace avx512 {
+void LogFloats(const float* x, float* out, int count);
+void ExpFloats(const float* x, float* out, int count);
+}  // namespace avx512
 }  // namespace stepfast
+
+using TFloatFunction = void (*)(const float* x, float* out, int count);
+TFloatFunction LogFloatsOf(kit::SimdLevel level);
+TFloatFunction ExpFloatsOf(kit::SimdLevel level);
 
 // The kernel of a level.
 TStepKernel StepKernelOf(kit::SimdLevel level);

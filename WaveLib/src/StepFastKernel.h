@@ -173,32 +173,178 @@ void SpringsAhead(int i, const SpringLaw& law, const TSurfaceLanes& now, TStepSc
     }
 }
 
-// The drop pull's scalar part for every inner node: its distance d to the
-// drop point in lanes, then g = float(exp(float(-float(ln(d + softening)) *
-// exponent))) with the math library's log and exp for each node off the
-// drop point.  Kept apart from the vector loops, whose registers a call
-// would clobber.
-__attribute__((noinline)) void DropFalloff(const TStepSettings& s, const TSurfaceLanes& now,
-                                           TStepScratch& scratch) {
+// The drop pull's fall-off g = float(exp(float(-float(ln(a)) * exponent)))
+// with a = d + softening, where the reference calls the math library's log
+// and exp in double and rounds each result to float.  The lanes below form
+// log and exp in double lanes to a relative error under 2^-50 (see LogLanes
+// and ExpLanes), so at most 8 units in the last place of the double result;
+// the library's results are within 1 unit.  (Against long double over every
+// float input in range the lanes are within 1.44 units for log, 1.19 for
+// exp.)  A lane whose double result lies more than kGuardUnits = 2^12 units
+// from every float rounding boundary, the midpoint between two floats, has
+// the exact value and the library's result on the same side of each
+// boundary, so it rounds to the library's float.  A lane nearer to one
+// (about 1 in 65000) is handed to the library, and so is every lane outside
+// the ranges where the bound holds: log of what is not a positive normal
+// finite float, exp outside [-87, 88] (whose result would not be a normal
+// float), NaNs.
+
+template <class To, class From>
+inline To Bits(From v) {
+    static_assert(sizeof(To) == sizeof(From));
+    To t;
+    std::memcpy(&t, &v, sizeof t);
+    return t;
+}
+
+inline VDouble SplatDouble(double x) {
+    return Widen(SplatFloat(0.0f)) + x;
+}
+
+inline VLong SplatLong(int64_t x) {
+    return WidenMask(SplatInt(0)) + x;
+}
+
+// Double results in float's normal range lie on a float rounding boundary
+// when the 29 bits below float's precision are 1 followed by zeros.
+constexpr int64_t kBelowFloat = (int64_t(1) << 29) - 1;
+constexpr int64_t kMidpoint = int64_t(1) << 28;
+constexpr int32_t kGuardUnits = 1 << 12;
+
+// Lanes whose double value lies within kGuardUnits units of a float
+// midpoint (the lanes must hold normal doubles inside float's normal range).
+inline VInt NearMidpoint(VDouble y) {
+    const VLong offset = (Bits<VLong>(y) & SplatLong(kBelowFloat)) - SplatLong(kMidpoint - kGuardUnits);
+    const VInt near = __builtin_convertvector(offset, VInt);  // in (-2^28, 2^28]
+    return (near >= SplatInt(0)) & (near <= SplatInt(2 * kGuardUnits));
+}
+
+// ln 2 in two parts: kLn2High has 32 significant bits, so that its product
+// with a whole number under 2^21 is exact; kLn2High + kLn2Low is within
+// 2^-86 of ln 2.
+constexpr double kLn2High = 0x1.62e42feep-1;
+constexpr double kLn2Low = 0x1.a39ef35793c76p-33;
+
+// ln(a) in double lanes; `outside` gets the lanes where a is not a positive
+// normal finite float.  a = 2^e m with m in [sqrt(2)/2, sqrt(2)); f = m - 1
+// and 2 + f are exact, s = f / (2 + f) has |s| < 0.1716, and ln m = 2 atanh s
+// = 2s (1 + s^2/3 + s^4/5 + ...), whose terms past s^22/23 add less than
+// 2^-60 of the sum.  e ln 2 is added as e kLn2High (exact) + e kLn2Low.
+// Roundings: s (2^-53), the final sums (2^-53 each), the small series
+// tail: under 2^-50 of the result, also where e = 0 and ln a is tiny.
+// a = 1 gives +0 exactly, as the library does.
+inline VDouble LogLanes(VFloat a, VInt& outside) {
+    outside = ~((a >= SplatFloat(0x1p-126f)) & (a <= SplatFloat(0x1.fffffep127f)));
+    VInt bits = Bits<VInt>(a);
+    VInt e = ((bits >> 23) & SplatInt(0xFF)) - SplatInt(127);
+    VInt mantissa = (bits & SplatInt(0x007FFFFF)) | SplatInt(0x3F800000);  // in [1, 2)
+    const VInt upper = mantissa >= SplatInt(0x3FB504F3);  // m >= float(sqrt(2)): halve it
+    mantissa = mantissa - (upper & SplatInt(0x00800000));
+    e = e - upper;
+    const VDouble f = Widen(Bits<VFloat>(mantissa)) - SplatDouble(1.0);
+    const VDouble s = f / (SplatDouble(2.0) + f);
+    const VDouble z = s * s;
+    VDouble series = SplatDouble(1.0 / 23);
+    for (int n = 10; n >= 1; --n) series = series * z + SplatDouble(1.0 / (2 * n + 1));
+    const VDouble twice = s + s;
+    const VDouble logM = twice + twice * (z * series);
+    const VDouble ed = WidenInt(e);
+    return ed * SplatDouble(kLn2High) + (logM + ed * SplatDouble(kLn2Low));
+}
+
+// exp(c) in double lanes; `outside` gets the lanes where c lies outside
+// [-87, 88].  c = k ln 2 + r with k = round(c / ln 2): c - k kLn2High is
+// exact (c is a float, a multiple of 2^-25 where k != 0, and the difference
+// is a multiple of 2^-33 under 1/2), r is within 2^-54 of c - k ln 2 and
+// |r| < 0.3467.  exp r is its Taylor series to r^13/13!, whose remainder is
+// under 2^-57; 2^k is exact.  Roundings in the series and of r: under 2^-51
+// of the result.
+inline VDouble ExpLanes(VFloat c, VInt& outside) {
+    outside = ~((c >= SplatFloat(-87.0f)) & (c <= SplatFloat(88.0f)));
+    const VDouble x = Widen(c);
+    // Adding 1.5 * 2^52 rounds to a whole number, which the low bits hold.
+    const VDouble shift = SplatDouble(0x1.8p52);
+    const VDouble shifted = x * SplatDouble(1.4426950408889634) + shift;
+    const VDouble k = shifted - shift;
+    const VDouble r = (x - k * SplatDouble(kLn2High)) - k * SplatDouble(kLn2Low);
+    constexpr double kInverseFactorial[14] = {
+        1.0,         1.0,          1.0 / 2,         1.0 / 6,          1.0 / 24,
+        1.0 / 120,   1.0 / 720,    1.0 / 5040,      1.0 / 40320,      1.0 / 362880,
+        1.0 / 3628800, 1.0 / 39916800, 1.0 / 479001600, 1.0 / 6227020800};
+    VDouble p = SplatDouble(kInverseFactorial[13]);
+    for (int n = 12; n >= 0; --n) p = p * r + SplatDouble(kInverseFactorial[n]);
+    const VDouble scale = Bits<VDouble>((Bits<VLong>(shifted) + SplatLong(1023)) << 52);
+    return p * scale;
+}
+
+// float(ln(double(a))), with the lanes that the library must decide.
+inline VFloat LogFloat(VFloat a, VInt& library) {
+    VInt outside;
+    const VDouble y = LogLanes(a, outside);
+    library = outside | NearMidpoint(y);
+    return Narrow(y);
+}
+
+inline VFloat ExpFloat(VFloat c, VInt& library) {
+    VInt outside;
+    const VDouble y = ExpLanes(c, outside);
+    library = outside | NearMidpoint(y);
+    return Narrow(y);
+}
+
+// The reference fall-off of one node, from the library.
+__attribute__((noinline)) float FalloffOfLibrary(float a, float exponent) {
+    const float b = static_cast<float>(std::log(static_cast<double>(a)));
+    const float c = -b * exponent;
+    return static_cast<float>(std::exp(static_cast<double>(c)));
+}
+
+// With four lanes the double lanes are slower than the library's scalar
+// log and exp, so the baseline kernel calls the library for every node.
+constexpr bool kFalloffInLanes = kLanes >= 8;
+
+// Every inner node's distance d to the drop point, and the fall-off g of
+// its pull where d != 0 (elsewhere a value that is not used).
+void DropFalloff(const TStepSettings& s, const TSurfaceLanes& now, TStepScratch& scratch) {
     const VFloat dropX = SplatFloat(s.dropX);
     const VFloat dropY = SplatFloat(s.dropY);
     const VFloat softening = SplatFloat(s.softening);
+    const VFloat exponent = SplatFloat(s.dropExponent);
+    const VInt rows = LaneIndex();
     for (int i = 2; i <= kLastColumn - 2; ++i) {
         const int node = i * kGridRows;
         for (int j = 2; j <= kLastRow - 2; j += kLanes) {
             const VFloat d = Length(LoadFloat(now.x + node + j) - dropX,
                                     LoadFloat(now.y + node + j) - dropY);
+            const VFloat a = d + softening;
+            if constexpr (!kFalloffInLanes) {
+                StoreFloat(scratch.pullDistance + node + j, d);
+                StoreFloat(scratch.pullFalloff + node + j, a);
+                continue;
+            }
+            VInt logLibrary;
+            VInt expLibrary;
+            const VFloat b = LogFloat(a, logLibrary);
+            const VFloat g = ExpFloat(-b * exponent, expLibrary);
             StoreFloat(scratch.pullDistance + node + j, d);
-            StoreFloat(scratch.pullFalloff + node + j, d + softening);
+            StoreFloat(scratch.pullFalloff + node + j, g);
+            const VInt inner = rows + SplatInt(j) <= SplatInt(kLastRow - 2);
+            const VInt library = (logLibrary | expLibrary) & inner & (d != SplatFloat(0.0f));
+            if (AnyLane(library)) {
+                for (int k = 0; k < kLanes; ++k) {
+                    if (library[k] == 0) continue;
+                    scratch.pullFalloff[node + j + k] = FalloffOfLibrary(a[k], s.dropExponent);
+                }
+            }
         }
     }
-    for (int i = 2; i <= kLastColumn - 2; ++i) {
-        for (int j = 2; j <= kLastRow - 2; ++j) {
-            const int n = i * kGridRows + j;
-            if (scratch.pullDistance[n] == 0.0f) continue;
-            const float b = static_cast<float>(std::log(static_cast<double>(scratch.pullFalloff[n])));
-            const float c = -b * s.dropExponent;
-            scratch.pullFalloff[n] = static_cast<float>(std::exp(static_cast<double>(c)));
+    if constexpr (!kFalloffInLanes) {
+        for (int i = 2; i <= kLastColumn - 2; ++i) {
+            for (int j = 2; j <= kLastRow - 2; ++j) {
+                const int n = i * kGridRows + j;
+                if (scratch.pullDistance[n] == 0.0f) continue;
+                scratch.pullFalloff[n] = FalloffOfLibrary(scratch.pullFalloff[n], s.dropExponent);
+            }
         }
     }
 }
@@ -378,6 +524,34 @@ void WriteRecords(int, const TStepColumn&, const TSurfaceLanes&, TGridNode*) {}
 #endif
 
 }  // namespace
+
+void LogFloats(const float* x, float* out, int count) {
+    for (int n = 0; n < count; n += kLanes) {
+        alignas(64) float lanes[kLanes] = {};
+        const int m = count - n < kLanes ? count - n : kLanes;
+        std::memcpy(lanes, x + n, sizeof(float) * size_t(m));
+        VInt library;
+        const VFloat b = LogFloat(LoadFloat(lanes), library);
+        for (int k = 0; k < m; ++k) {
+            out[n + k] = library[k] != 0 ? static_cast<float>(std::log(static_cast<double>(lanes[k])))
+                                         : b[k];
+        }
+    }
+}
+
+void ExpFloats(const float* x, float* out, int count) {
+    for (int n = 0; n < count; n += kLanes) {
+        alignas(64) float lanes[kLanes] = {};
+        const int m = count - n < kLanes ? count - n : kLanes;
+        std::memcpy(lanes, x + n, sizeof(float) * size_t(m));
+        VInt library;
+        const VFloat g = ExpFloat(LoadFloat(lanes), library);
+        for (int k = 0; k < m; ++k) {
+            out[n + k] = library[k] != 0 ? static_cast<float>(std::exp(static_cast<double>(lanes[k])))
+                                         : g[k];
+        }
+    }
+}
 
 }  // namespace QUINDO_SIMD_NS
 
