@@ -450,43 +450,39 @@ bool CopyStillNodes(int i, const TSurfaceLanes& now, TSurfaceLanes& next) {
     return nan;
 }
 
-#if defined(__AVX512F__)
+#if defined(__AVX2__)
 constexpr bool kWritesRecords = true;
 
-// Transposes 16 vectors: afterwards v[c] holds element c of every input, in
+// Transposes 8 vectors: afterwards v[c] holds element c of every input, in
 // input order.
-inline void Transpose16(__m512 v[16]) {
-    __m512 t[16];
-    for (int k = 0; k < 16; k += 2) {
-        t[k] = _mm512_maskz_unpacklo_ps(kAllLanes, v[k], v[k + 1]);
-        t[k + 1] = _mm512_maskz_unpackhi_ps(kAllLanes, v[k], v[k + 1]);
+inline void Transpose8(__m256 v[8]) {
+    __m256 t[8];
+    for (int k = 0; k < 8; k += 2) {
+        t[k] = _mm256_unpacklo_ps(v[k], v[k + 1]);
+        t[k + 1] = _mm256_unpackhi_ps(v[k], v[k + 1]);
     }
-    // u[g + q], in each 128-bit lane L, holds element 4L + q of inputs
+    // u[g + q], in each 128-bit half H, holds element 4H + q of inputs
     // g..g + 3.
-    __m512 u[16];
-    for (int g = 0; g < 16; g += 4) {
-        const auto pairs = [](__m512 a) { return _mm512_castps_pd(a); };
-        u[g] = _mm512_castpd_ps(_mm512_maskz_unpacklo_pd(0xFF, pairs(t[g]), pairs(t[g + 2])));
-        u[g + 1] = _mm512_castpd_ps(_mm512_maskz_unpackhi_pd(0xFF, pairs(t[g]), pairs(t[g + 2])));
-        u[g + 2] = _mm512_castpd_ps(_mm512_maskz_unpacklo_pd(0xFF, pairs(t[g + 1]), pairs(t[g + 3])));
-        u[g + 3] = _mm512_castpd_ps(_mm512_maskz_unpackhi_pd(0xFF, pairs(t[g + 1]), pairs(t[g + 3])));
+    __m256 u[8];
+    for (int g = 0; g < 8; g += 4) {
+        u[g] = _mm256_shuffle_ps(t[g], t[g + 2], 0x44);
+        u[g + 1] = _mm256_shuffle_ps(t[g], t[g + 2], 0xEE);
+        u[g + 2] = _mm256_shuffle_ps(t[g + 1], t[g + 3], 0x44);
+        u[g + 3] = _mm256_shuffle_ps(t[g + 1], t[g + 3], 0xEE);
     }
     for (int q = 0; q < 4; ++q) {
-        const __m512 even0 = _mm512_maskz_shuffle_f32x4(kAllLanes, u[q], u[4 + q], 0x88);
-        const __m512 odd0 = _mm512_maskz_shuffle_f32x4(kAllLanes, u[q], u[4 + q], 0xDD);
-        const __m512 even1 = _mm512_maskz_shuffle_f32x4(kAllLanes, u[8 + q], u[12 + q], 0x88);
-        const __m512 odd1 = _mm512_maskz_shuffle_f32x4(kAllLanes, u[8 + q], u[12 + q], 0xDD);
-        v[q] = _mm512_maskz_shuffle_f32x4(kAllLanes, even0, even1, 0x88);
-        v[8 + q] = _mm512_maskz_shuffle_f32x4(kAllLanes, even0, even1, 0xDD);
-        v[4 + q] = _mm512_maskz_shuffle_f32x4(kAllLanes, odd0, odd1, 0x88);
-        v[12 + q] = _mm512_maskz_shuffle_f32x4(kAllLanes, odd0, odd1, 0xDD);
+        v[q] = _mm256_permute2f128_ps(u[q], u[4 + q], 0x20);
+        v[4 + q] = _mm256_permute2f128_ps(u[q], u[4 + q], 0x31);
     }
 }
 
 // The records of inner column i's rows 2..78, their first 90 floats
 // (position to springForce[24]) as the reference leaves them: the kernel's
-// values run down the rows, a record along the values, so 16 rows at a time
-// are turned round by transposes of 16 x 16 and stored whole.
+// values run down the rows, a record along the values, so 8 rows at a time
+// are turned round by transposes of 8 x 8, each record then written with 11
+// stores of 8 floats and one of the last 2.  (With AVX-512, stores of 16
+// floats after transposes of 16 x 16 measured slower: records are 1252 bytes
+// apart, so nearly every such store straddles two cache lines.)
 void WriteRecords(int i, const TStepColumn& c, const TSurfaceLanes& next, TGridNode* records) {
     alignas(64) static constexpr float kZeros[kColumnRows] = {};
     const int node = i * kGridRows;
@@ -500,18 +496,19 @@ void WriteRecords(int i, const TStepColumn& c, const TSurfaceLanes& next, TGridN
     }
     for (int v = 0; v < 90; ++v) values[v] = v % 3 == 2 ? kZeros : pairs[v / 3][v % 3];
     for (int v = 90; v < 96; ++v) values[v] = kZeros;
-    for (int j0 = 2; j0 <= kLastRow - 2; j0 += 16) {
-        const int rows = kLastRow - 2 - j0 + 1 < 16 ? kLastRow - 2 - j0 + 1 : 16;
-        for (int block = 0; block < 6; ++block) {
-            __m512 v[16];
-            for (int k = 0; k < 16; ++k) v[k] = _mm512_loadu_ps(values[16 * block + k] + j0);
-            Transpose16(v);
+    for (int j0 = 2; j0 <= kLastRow - 2; j0 += 8) {
+        const int rows = kLastRow - 2 - j0 + 1 < 8 ? kLastRow - 2 - j0 + 1 : 8;
+        for (int block = 0; block < 12; ++block) {
+            __m256 v[8];
+            for (int k = 0; k < 8; ++k) v[k] = _mm256_loadu_ps(values[8 * block + k] + j0);
+            Transpose8(v);
             for (int n = 0; n < rows; ++n) {
-                float* record = reinterpret_cast<float*>(&records[node + j0 + n]) + 16 * block;
-                if (block < 5) {
-                    _mm512_storeu_ps(record, v[n]);
+                float* record = reinterpret_cast<float*>(&records[node + j0 + n]) + 8 * block;
+                if (block < 11) {
+                    _mm256_storeu_ps(record, v[n]);
                 } else {
-                    _mm512_mask_storeu_ps(record, 0x03FF, v[n]);  // floats 80..89
+                    // floats 88 and 89
+                    _mm_storel_pi(reinterpret_cast<__m64*>(record), _mm256_castps256_ps128(v[n]));
                 }
             }
         }
