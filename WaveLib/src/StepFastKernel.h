@@ -245,6 +245,9 @@ inline VDouble LogLanes(VFloat a, VInt& outside) {
     const VDouble s = f / (SplatDouble(2.0) + f);
     const VDouble z = s * s;
     VDouble series = SplatDouble(1.0 / 23);
+    // Unrolled, so that the series stays in registers: GCC copies a double
+    // vector wider than a register through memory on every turn of a loop.
+#pragma GCC unroll 16
     for (int n = 10; n >= 1; --n) series = series * z + SplatDouble(1.0 / (2 * n + 1));
     const VDouble twice = s + s;
     const VDouble logM = twice + twice * (z * series);
@@ -272,6 +275,7 @@ inline VDouble ExpLanes(VFloat c, VInt& outside) {
         1.0 / 120,   1.0 / 720,    1.0 / 5040,      1.0 / 40320,      1.0 / 362880,
         1.0 / 3628800, 1.0 / 39916800, 1.0 / 479001600, 1.0 / 6227020800};
     VDouble p = SplatDouble(kInverseFactorial[13]);
+#pragma GCC unroll 16
     for (int n = 12; n >= 0; --n) p = p * r + SplatDouble(kInverseFactorial[n]);
     const VDouble scale = Bits<VDouble>((Bits<VLong>(shifted) + SplatLong(1023)) << 52);
     return p * scale;
