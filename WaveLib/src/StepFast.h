@@ -80,16 +80,17 @@ struct TStepColumn {
 };
 
 // Working memory of the kernel: the columns whose springs are being filled,
-// in a ring of three (a column's last entries come from the column two to
-// its right), and each node's distance to the drop point and the fall-off
+// in a ring of four (a column's last entries come from the column two to
+// its right, and a finished column is kept while the next one's springs are
+// evaluated), and each node's distance to the drop point and the fall-off
 // of its pull.
 struct TStepScratch {
-    TStepColumn columns[3];
+    TStepColumn columns[4];
     alignas(64) float pullDistance[kPaddedNodes];
     alignas(64) float pullFalloff[kPaddedNodes];
 };
 
-// Called once for each of columns 1..99 as soon as its results are final:
+// Called once for each of columns 1..99, in order, once its results are final:
 // inner columns with their TStepColumn, and `next` holding the new positions
 // and velocities.  `recordsWritten`: the kernel has already written the
 // inner nodes' records itself.

@@ -32,9 +32,6 @@ using namespace kit::lanes::QUINDO_SIMD_NS;
 constexpr int kLastColumn = kGridColumns - 1;  // 100
 constexpr int kLastRow = kGridRows - 1;        // 80
 constexpr int kOwnEntry = 12;                  // the spring entry of offset (0, 0)
-// Record lines fetched per vector of springs: a column's 12 x 80 / kLanes
-// vectors then cover its successor's ~500 lines.
-constexpr int kFetchesPerVector = (500 * kLanes + 12 * 80 - 1) / (12 * 80);
 
 // The neighbours ahead of a node: spring entry s = (di + 2) * 5 + (dj + 2),
 // and entry 24 - s of the neighbour is the same spring seen from there.
@@ -76,71 +73,16 @@ inline VFloat SpringScale(VFloat vx, VFloat vy, const SpringLaw& law) {
     return e * law.negativeStiffness;
 }
 
-// Brings a cache line in to be written: PREFETCHW on AVX-512 processors,
-// which all have it, a plain fetch elsewhere.
-inline void FetchForWriting(const char* p) {
-#if defined(__AVX512F__)
-    __asm__ volatile("prefetchw %0" ::"m"(*p));
-#else
-    _mm_prefetch(p, _MM_HINT_T0);
-#endif
-}
-
-// Fetches, a few cache lines at a time, the part of inner column i's
-// records (rows 2..78, their first 90 floats) that the step will write:
-// spread over the column before, the fetches keep the memory busy while the
-// arithmetic runs.  The records lie 1252 bytes apart, a stride the hardware
-// does not foresee.
-class RecordFetch {
-public:
-    void Start(TGridNode* records, int column) {
-        if (records == nullptr || column < 2 || column > kLastColumn - 2) {
-            next_ = end_ = 0;
-            return;
-        }
-        records_ = records + column * kGridRows;
-        row_ = 2;
-        next_ = LineOf(row_);
-        end_ = LastLineOf(row_);
-    }
-
-    // Issues up to `count` fetches.
-    void Step(int count) {
-        for (; count > 0 && row_ <= kLastRow - 2; --count) {
-            FetchForWriting(reinterpret_cast<const char*>(next_));
-            next_ += 64;
-            if (next_ > end_) {
-                ++row_;
-                // The first line of the next record may be the last of this one.
-                next_ = LineOf(row_);
-                if (next_ <= end_) next_ += 64;
-                end_ = LastLineOf(row_);
-            }
-        }
-    }
-
-private:
-    uintptr_t LineOf(int row) const {
-        return reinterpret_cast<uintptr_t>(records_ + row) & ~uintptr_t(63);
-    }
-    uintptr_t LastLineOf(int row) const {
-        return (reinterpret_cast<uintptr_t>(records_ + row) + 90 * sizeof(float) - 1) &
-               ~uintptr_t(63);
-    }
-
-    TGridNode* records_ = nullptr;
-    int row_ = kLastRow;
-    uintptr_t next_ = 0;
-    uintptr_t end_ = 0;
-};
-
 TStepColumn& ColumnOf(TStepScratch& scratch, int column) {
-    return scratch.columns[column % 3];
+    return scratch.columns[column % 4];
 }
 
 // The springs from column i's nodes to their neighbours ahead.
+// `writer` writes a few pieces of the column before's records after each
+// vector (see RecordWriter).
+template <class Writer>
 void SpringsAhead(int i, const SpringLaw& law, const TSurfaceLanes& now, TStepScratch& scratch,
-                  RecordFetch& fetch) {
+                  Writer& writer) {
     for (const Offset& o : kAhead) {
         // Springs that touch only the two outer columns on each side are
         // never summed.
@@ -168,7 +110,7 @@ void SpringsAhead(int i, const SpringLaw& law, const TSurfaceLanes& now, TStepSc
             StoreFloat(forceY + j, vy * k);
             StoreFloat(backX + (j + o.dj), (bx - ax) * k);
             StoreFloat(backY + (j + o.dj), (by - ay) * k);
-            fetch.Step(kFetchesPerVector);
+            writer.Step(Writer::kPiecesPerVector);
         }
     }
 }
@@ -480,48 +422,83 @@ inline void Transpose8(__m256 v[8]) {
     }
 }
 
-// The records of inner column i's rows 2..78, their first 90 floats
-// (position to springForce[24]) as the reference leaves them: the kernel's
+// Writes the records of inner column i's rows 2..78, their first 90 floats
+// (position to springForce[24]) as the reference leaves them.  The kernel's
 // values run down the rows, a record along the values, so 8 rows at a time
-// are turned round by transposes of 8 x 8, each record then written with 11
-// stores of 8 floats and one of the last 2.  (With AVX-512, stores of 16
-// floats after transposes of 16 x 16 measured slower: records are 1252 bytes
-// apart, so nearly every such store straddles two cache lines.)
-void WriteRecords(int i, const TStepColumn& c, const TSurfaceLanes& next, TGridNode* records) {
-    alignas(64) static constexpr float kZeros[kColumnRows] = {};
-    const int node = i * kGridRows;
-    const float* values[96];
-    const float* pairs[30][2] = {
-        {next.x + node, next.y + node},   {next.vx + node, next.vy + node},
-        {c.accelerationX, c.accelerationY}, {c.sumX, c.sumY}, {c.dropX, c.dropY}};
-    for (int k = 0; k < kSpringEntries; ++k) {
-        pairs[5 + k][0] = c.springX[k];
-        pairs[5 + k][1] = c.springY[k];
+// are turned round by a transpose of 8 x 8, each record getting 11 stores of
+// 8 floats and one of the last 2.  (With AVX-512, stores of 16 floats after
+// transposes of 16 x 16 measured slower: records are 1252 bytes apart, so
+// nearly every such store straddles two cache lines.)
+//
+// The records miss the caches, so the stores wait on memory.  They are
+// written in pieces (8 rows, 8 floats) spread over the next column's spring
+// vectors, whose divisions and square roots then run while the memory
+// works; measured faster than writing a whole column at once, with or
+// without fetching its lines ahead.
+class RecordWriter {
+public:
+    // A column's 120 pieces over its successor's 12 x 80 / kLanes vectors.
+    static constexpr int kPiecesPerVector = kLanes / 8;
+
+    void Start(int i, const TStepColumn& c, const TSurfaceLanes& next, TGridNode* records) {
+        alignas(64) static constexpr float kZeros[kColumnRows] = {};
+        const int node = i * kGridRows;
+        const float* pairs[30][2] = {
+            {next.x + node, next.y + node},   {next.vx + node, next.vy + node},
+            {c.accelerationX, c.accelerationY}, {c.sumX, c.sumY}, {c.dropX, c.dropY}};
+        for (int k = 0; k < kSpringEntries; ++k) {
+            pairs[5 + k][0] = c.springX[k];
+            pairs[5 + k][1] = c.springY[k];
+        }
+        for (int v = 0; v < 90; ++v) values_[v] = v % 3 == 2 ? kZeros : pairs[v / 3][v % 3];
+        for (int v = 90; v < 96; ++v) values_[v] = kZeros;
+        records_ = records + node;
+        piece_ = 0;
     }
-    for (int v = 0; v < 90; ++v) values[v] = v % 3 == 2 ? kZeros : pairs[v / 3][v % 3];
-    for (int v = 90; v < 96; ++v) values[v] = kZeros;
-    for (int j0 = 2; j0 <= kLastRow - 2; j0 += 8) {
+    // Writes up to `pieces` more pieces.
+    void Step(int pieces) {
+        for (; pieces > 0 && piece_ < kPieces; --pieces) Write(piece_++);
+    }
+
+    void Finish() { Step(kPieces); }
+
+private:
+    // Row groups 2..9, 10..17, ..., 74..78, each in 12 blocks of 8 floats.
+    static constexpr int kPieces = 10 * 12;
+
+    void Write(int piece) {
+        const int j0 = 2 + 8 * (piece / 12);
+        const int block = piece % 12;
         const int rows = kLastRow - 2 - j0 + 1 < 8 ? kLastRow - 2 - j0 + 1 : 8;
-        for (int block = 0; block < 12; ++block) {
-            __m256 v[8];
-            for (int k = 0; k < 8; ++k) v[k] = _mm256_loadu_ps(values[8 * block + k] + j0);
-            Transpose8(v);
-            for (int n = 0; n < rows; ++n) {
-                float* record = reinterpret_cast<float*>(&records[node + j0 + n]) + 8 * block;
-                if (block < 11) {
-                    _mm256_storeu_ps(record, v[n]);
-                } else {
-                    // floats 88 and 89
-                    _mm_storel_pi(reinterpret_cast<__m64*>(record), _mm256_castps256_ps128(v[n]));
-                }
+        __m256 v[8];
+        for (int k = 0; k < 8; ++k) v[k] = _mm256_loadu_ps(values_[8 * block + k] + j0);
+        Transpose8(v);
+        for (int n = 0; n < rows; ++n) {
+            float* record = reinterpret_cast<float*>(&records_[j0 + n]) + 8 * block;
+            if (block < 11) {
+                _mm256_storeu_ps(record, v[n]);
+            } else {
+                // floats 88 and 89
+                _mm_storel_pi(reinterpret_cast<__m64*>(record), _mm256_castps256_ps128(v[n]));
             }
         }
     }
-}
+
+    const float* values_[96];
+    TGridNode* records_ = nullptr;
+    int piece_ = kPieces;
+};
 #else
 constexpr bool kWritesRecords = false;
 
-void WriteRecords(int, const TStepColumn&, const TSurfaceLanes&, TGridNode*) {}
+class RecordWriter {
+public:
+    static constexpr int kPiecesPerVector = 0;
+
+    void Start(int, const TStepColumn&, const TSurfaceLanes&, TGridNode*) {}
+    void Step(int) {}
+    void Finish() {}
+};
 #endif
 
 }  // namespace
@@ -565,22 +542,26 @@ bool STEP_KERNEL_NAME(const TStepSettings& settings, const TSurfaceLanes& now,
     VInt nan = SplatInt(0);
     bool stillNan = false;
     DropFalloff(settings, now, scratch);
-    RecordFetch fetch;
+    RecordWriter writer;
+    const bool writes = kWritesRecords && sink != nullptr && records != nullptr;
     for (int i = 0; i <= kLastColumn; ++i) {
-        fetch.Start(sink != nullptr ? records : nullptr, i + 1);
-        if (i <= kLastColumn - 2) SpringsAhead(i, law, now, scratch, fetch);
+        // Column i - 1 is final (its column results stay in the ring while
+        // column i's springs fill the next three): its records are written
+        // during column i's springs, then it is handed on.
+        const int done = i - 1;
+        const bool writing = writes && done >= 2 && done <= kLastColumn - 2;
+        if (writing) writer.Start(done, ColumnOf(scratch, done), next, records);
+        if (i <= kLastColumn - 2) SpringsAhead(i, law, now, scratch, writer);
+        if (writing) writer.Finish();
+        if (sink != nullptr && done >= 1) {
+            sink(sinkContext, done, ColumnOf(scratch, done), next, writing);
+        }
         if (i >= 2 && i <= kLastColumn - 2) {
             nan |= FinishColumn(i, settings, now, inverseMass, next, scratch);
         }
         // After FinishColumn: its padding lanes wrote into this column's
         // outer rows.
         stillNan |= CopyStillNodes(i, now, next);
-        if (sink != nullptr && i >= 1 && i <= kLastColumn - 1) {
-            const bool inner = i >= 2 && i <= kLastColumn - 2;
-            const bool written = kWritesRecords && records != nullptr && inner;
-            if (written) WriteRecords(i, ColumnOf(scratch, i), next, records);
-            sink(sinkContext, i, ColumnOf(scratch, i), next, written);
-        }
     }
     return !AnyLane(nan) && !stillNan;
 }
