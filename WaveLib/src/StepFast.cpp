@@ -25,54 +25,15 @@ inline TVector3 Vector(float x, float y) {
     return {x, y, 0.0f};
 }
 
-// The first 30 vectors of a node record, position to springForce[24], lie
-// one after another: each is written as (x, y, 0, 0) in one 16-byte store
-// whose last four bytes the next vector's store overwrites, and the last
-// one exactly.
-static_assert(offsetof(TGridNode, position) == 0 && offsetof(TGridNode, velocity) == 12 &&
-                  offsetof(TGridNode, acceleration) == 24 && offsetof(TGridNode, forceSum) == 36 &&
-                  offsetof(TGridNode, dropImpulse) == 48 && offsetof(TGridNode, springForce) == 60,
-              "node records changed their layout");
-constexpr int kRecordVectors = 5 + kSpringEntries;
-
-inline void StoreVectors(float* record, const float (&x)[kRecordVectors],
-                         const float (&y)[kRecordVectors]) {
-    for (int v = 0; v < kRecordVectors - 1; ++v) {
-        _mm_storeu_ps(record + 3 * v, _mm_unpacklo_ps(_mm_set_ss(x[v]), _mm_set_ss(y[v])));
-    }
-    constexpr int last = kRecordVectors - 1;
-    const __m128 xy0 = _mm_unpacklo_ps(_mm_set_ss(x[last]), _mm_set_ss(y[last]));
-    _mm_storel_pi(reinterpret_cast<__m64*>(record + 3 * last), xy0);
-    record[3 * last + 2] = 0.0f;
-}
-
-// Writes column i's results into gWorkGrid, as the reference step leaves
-// them: for inner nodes position, velocity, acceleration, force sum, drop
-// pull and spring entries 0..24; for the ring of columns 1, 99 and rows 1,
-// 79, the position.
-void WriteColumn(void* /*context*/, int i, const TStepColumn& c, const TSurfaceLanes& next,
-                 bool recordsWritten) {
+// Writes the new positions of column i's ring nodes (columns 1, 99 and rows
+// 1, 79) into gWorkGrid; the kernel writes the inner nodes' records.
+void WriteRing(void* /*context*/, int i, const TStepColumn& /*results*/,
+               const TSurfaceLanes& next) {
     const bool inner = i >= 2 && i <= kGridColumns - 3;
     for (int j = 1; j <= kGridRows - 2; ++j) {
+        if (inner && j != 1 && j != kGridRows - 2) continue;
         const int n = i * kGridRows + j;
-        TGridNode& node = gWorkGrid.nodes[n];
-        if (!inner || j == 1 || j == kGridRows - 2) {
-            node.position = Vector(next.x[n], next.y[n]);
-            continue;
-        }
-        if (recordsWritten) continue;
-        // The records ahead are fetched for writing while this one is
-        // filled: they lie 1252 bytes apart, a stride the hardware does
-        // not foresee.
-        const char* ahead = reinterpret_cast<const char*>(&gWorkGrid.nodes[n + 4]);
-        for (int line = 0; line < 6 * 64; line += 64) _mm_prefetch(ahead + line, _MM_HINT_ET0);
-        float x[kRecordVectors] = {next.x[n], next.vx[n], c.accelerationX[j], c.sumX[j], c.dropX[j]};
-        float y[kRecordVectors] = {next.y[n], next.vy[n], c.accelerationY[j], c.sumY[j], c.dropY[j]};
-        for (int k = 0; k < kSpringEntries; ++k) {
-            x[5 + k] = c.springX[k][j];
-            y[5 + k] = c.springY[k][j];
-        }
-        StoreVectors(reinterpret_cast<float*>(&node), x, y);
+        gWorkGrid.nodes[n].position = Vector(next.x[n], next.y[n]);
     }
 }
 
@@ -157,7 +118,7 @@ bool NodePassFast(kit::SimdLevel level, const TSurfaceLanes& now, const float* i
                   TSurfaceLanes* next) {
     TSurfaceLanes& out = next != nullptr ? *next : gStepNext;
     if (StepKernelOf(level)(CurrentStepSettings(), now, inverseMass, out, gStepScratch,
-                            WriteColumn, nullptr, gWorkGrid.nodes)) {
+                            WriteRing, nullptr, gWorkGrid.nodes)) {
         return true;
     }
     // The kernel has written part of its results; the reference pass

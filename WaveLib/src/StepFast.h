@@ -90,20 +90,19 @@ struct TStepScratch {
     alignas(64) float pullFalloff[kPaddedNodes];
 };
 
-// Called once for each of columns 1..99, in order, once its results are final:
-// inner columns with their TStepColumn, and `next` holding the new positions
-// and velocities.  `recordsWritten`: the kernel has already written the
-// inner nodes' records itself.
+// Called once for each of columns 1..99, in order, once its results are
+// final: inner columns with their TStepColumn, and `next` holding the new
+// positions and velocities.  The inner nodes' records are written by then.
 using TColumnSink = void (*)(void* context, int column, const TStepColumn& results,
-                             const TSurfaceLanes& next, bool recordsWritten);
+                             const TSurfaceLanes& next);
 
 // One node pass and position pass from `now` into `next` (which must not be
 // `now`): every node of `next` is written, the nodes that do not move with
 // their old values.  inverseMass holds float(1 / mass) of every node.  With
-// a sink, `records` (gWorkGrid's nodes) lets the kernel write the inner
-// nodes' records itself where its level does that faster.  Returns false
-// when a stored value is a NaN; `next` and whatever was written are then not
-// the reference results.
+// a sink, the kernel also writes the inner nodes' records (position to
+// springForce[24]) into `records`, gWorkGrid's nodes.  Returns false when a
+// stored value is a NaN; `next` and whatever was written are then not the
+// reference results.
 using TStepKernel = bool (*)(const TStepSettings& settings, const TSurfaceLanes& now,
                              const float* inverseMass, TSurfaceLanes& next,
                              TStepScratch& scratch, TColumnSink sink, void* sinkContext,

@@ -16,6 +16,7 @@
 // land only in padding or in rows that are overwritten before use, and the
 // NaN test ignores them.
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "ImageKit/SimdLanes.h"
@@ -396,12 +397,28 @@ bool CopyStillNodes(int i, const TSurfaceLanes& now, TSurfaceLanes& next) {
     return nan;
 }
 
+// Records are written in blocks of floats as wide as a register of 8 lanes
+// (4 on the baseline level).
 #if defined(__AVX2__)
-constexpr bool kWritesRecords = true;
+using Block = __m256;
+constexpr int kBlock = 8;
+
+inline Block LoadBlock(const float* p) {
+    return _mm256_loadu_ps(p);
+}
+
+inline void StoreBlock(float* p, Block v) {
+    _mm256_storeu_ps(p, v);
+}
+
+// Its first two floats.
+inline void StorePair(float* p, Block v) {
+    _mm_storel_pi(reinterpret_cast<__m64*>(p), _mm256_castps256_ps128(v));
+}
 
 // Transposes 8 vectors: afterwards v[c] holds element c of every input, in
 // input order.
-inline void Transpose8(__m256 v[8]) {
+inline void Transpose(Block v[8]) {
     __m256 t[8];
     for (int k = 0; k < 8; k += 2) {
         t[k] = _mm256_unpacklo_ps(v[k], v[k + 1]);
@@ -421,25 +438,50 @@ inline void Transpose8(__m256 v[8]) {
         v[4 + q] = _mm256_permute2f128_ps(u[q], u[4 + q], 0x31);
     }
 }
+#else
+using Block = __m128;
+constexpr int kBlock = 4;
+
+inline Block LoadBlock(const float* p) {
+    return _mm_loadu_ps(p);
+}
+
+inline void StoreBlock(float* p, Block v) {
+    _mm_storeu_ps(p, v);
+}
+
+inline void StorePair(float* p, Block v) {
+    _mm_storel_pi(reinterpret_cast<__m64*>(p), v);
+}
+
+inline void Transpose(Block v[4]) {
+    _MM_TRANSPOSE4_PS(v[0], v[1], v[2], v[3]);
+}
+#endif
+
+// The first 30 vectors of a node record, position to springForce[24], lie
+// one after another, 90 floats.
+static_assert(offsetof(TGridNode, position) == 0 && offsetof(TGridNode, velocity) == 12 &&
+                  offsetof(TGridNode, acceleration) == 24 && offsetof(TGridNode, forceSum) == 36 &&
+                  offsetof(TGridNode, dropImpulse) == 48 && offsetof(TGridNode, springForce) == 60,
+              "node records changed their layout");
 
 // Writes the records of inner column i's rows 2..78, their first 90 floats
 // (position to springForce[24]) as the reference leaves them.  The kernel's
-// values run down the rows, a record along the values, so 8 rows at a time
-// are turned round by a transpose of 8 x 8, each record getting 11 stores of
-// 8 floats and one of the last 2.  (With AVX-512, stores of 16 floats after
-// transposes of 16 x 16 measured slower: records are 1252 bytes apart, so
-// nearly every such store straddles two cache lines.)
+// values run down the rows, a record along the values, so kBlock rows at a
+// time are turned round by a transpose of kBlock x kBlock, each record
+// getting stores of kBlock floats and one of the last 2.  (With AVX-512,
+// stores of 16 floats after transposes of 16 x 16 measured slower: records
+// are 1252 bytes apart, so nearly every such store straddles two cache
+// lines.)
 //
 // The records miss the caches, so the stores wait on memory.  They are
-// written in pieces (8 rows, 8 floats) spread over the next column's spring
-// vectors, whose divisions and square roots then run while the memory
-// works; measured faster than writing a whole column at once, with or
-// without fetching its lines ahead.
+// written in pieces (kBlock rows, kBlock floats) spread over the next
+// column's spring vectors, whose divisions and square roots then run while
+// the memory works; measured faster than writing a whole column at once,
+// with or without fetching its lines ahead.
 class RecordWriter {
 public:
-    // A column's 120 pieces over its successor's 12 x 80 / kLanes vectors.
-    static constexpr int kPiecesPerVector = kLanes / 8;
-
     void Start(int i, const TStepColumn& c, const TSurfaceLanes& next, TGridNode* records) {
         alignas(64) static constexpr float kZeros[kColumnRows] = {};
         const int node = i * kGridRows;
@@ -451,10 +493,11 @@ public:
             pairs[5 + k][1] = c.springY[k];
         }
         for (int v = 0; v < 90; ++v) values_[v] = v % 3 == 2 ? kZeros : pairs[v / 3][v % 3];
-        for (int v = 90; v < 96; ++v) values_[v] = kZeros;
+        for (int v = 90; v < kValues; ++v) values_[v] = kZeros;
         records_ = records + node;
         piece_ = 0;
     }
+
     // Writes up to `pieces` more pieces.
     void Step(int pieces) {
         for (; pieces > 0 && piece_ < kPieces; --pieces) Write(piece_++);
@@ -463,43 +506,41 @@ public:
     void Finish() { Step(kPieces); }
 
 private:
-    // Row groups 2..9, 10..17, ..., 74..78, each in 12 blocks of 8 floats.
-    static constexpr int kPieces = 10 * 12;
+    // Rows 2..78 in groups of kBlock, each record in blocks of kBlock floats
+    // (the last holding floats 88 and 89).
+    static constexpr int kRows = kLastRow - 3;
+    static constexpr int kGroups = (kRows + kBlock - 1) / kBlock;
+    static constexpr int kBlocks = (90 + kBlock - 1) / kBlock;
+    static constexpr int kValues = kBlocks * kBlock;
+    static constexpr int kPieces = kGroups * kBlocks;
+    static_assert(kBlock * (kBlocks - 1) == 88, "the last block holds two floats");
 
+public:
+    // A column's pieces over its successor's 12 x 80 / kLanes vectors.
+    static constexpr int kPiecesPerVector = (kPieces * kLanes + 12 * 80 - 1) / (12 * 80);
+
+private:
     void Write(int piece) {
-        const int j0 = 2 + 8 * (piece / 12);
-        const int block = piece % 12;
-        const int rows = kLastRow - 2 - j0 + 1 < 8 ? kLastRow - 2 - j0 + 1 : 8;
-        __m256 v[8];
-        for (int k = 0; k < 8; ++k) v[k] = _mm256_loadu_ps(values_[8 * block + k] + j0);
-        Transpose8(v);
+        const int j0 = 2 + kBlock * (piece / kBlocks);
+        const int block = piece % kBlocks;
+        const int rows = kLastRow - 2 - j0 + 1 < kBlock ? kLastRow - 2 - j0 + 1 : kBlock;
+        Block v[kBlock];
+        for (int k = 0; k < kBlock; ++k) v[k] = LoadBlock(values_[kBlock * block + k] + j0);
+        Transpose(v);
         for (int n = 0; n < rows; ++n) {
-            float* record = reinterpret_cast<float*>(&records_[j0 + n]) + 8 * block;
-            if (block < 11) {
-                _mm256_storeu_ps(record, v[n]);
+            float* record = reinterpret_cast<float*>(&records_[j0 + n]) + kBlock * block;
+            if (block < kBlocks - 1) {
+                StoreBlock(record, v[n]);
             } else {
-                // floats 88 and 89
-                _mm_storel_pi(reinterpret_cast<__m64*>(record), _mm256_castps256_ps128(v[n]));
+                StorePair(record, v[n]);
             }
         }
     }
 
-    const float* values_[96];
+    const float* values_[kValues];
     TGridNode* records_ = nullptr;
     int piece_ = kPieces;
 };
-#else
-constexpr bool kWritesRecords = false;
-
-class RecordWriter {
-public:
-    static constexpr int kPiecesPerVector = 0;
-
-    void Start(int, const TStepColumn&, const TSurfaceLanes&, TGridNode*) {}
-    void Step(int) {}
-    void Finish() {}
-};
-#endif
 
 }  // namespace
 
@@ -543,7 +584,7 @@ bool STEP_KERNEL_NAME(const TStepSettings& settings, const TSurfaceLanes& now,
     bool stillNan = false;
     DropFalloff(settings, now, scratch);
     RecordWriter writer;
-    const bool writes = kWritesRecords && sink != nullptr && records != nullptr;
+    const bool writes = sink != nullptr && records != nullptr;
     for (int i = 0; i <= kLastColumn; ++i) {
         // Column i - 1 is final (its column results stay in the ring while
         // column i's springs fill the next three): its records are written
@@ -554,7 +595,7 @@ bool STEP_KERNEL_NAME(const TStepSettings& settings, const TSurfaceLanes& now,
         if (i <= kLastColumn - 2) SpringsAhead(i, law, now, scratch, writer);
         if (writing) writer.Finish();
         if (sink != nullptr && done >= 1) {
-            sink(sinkContext, done, ColumnOf(scratch, done), next, writing);
+            sink(sinkContext, done, ColumnOf(scratch, done), next);
         }
         if (i >= 2 && i <= kLastColumn - 2) {
             nan |= FinishColumn(i, settings, now, inverseMass, next, scratch);
