@@ -18,10 +18,14 @@
 //   single operations in float lanes, the sums of two squares in double
 //   lanes (see ImageKit/SimdLanes.h).
 // - The drop pull's log and exp, which the reference takes from the math
-//   library in double and rounds to float, run in double lanes accurate
-//   enough that their float rounding can differ from the library's only
-//   next to a rounding boundary; there, and outside the ranges where that
-//   holds, the library decides (StepFastKernel.h gives the bound).
+//   library in double and rounds to float, run (with AVX2 and AVX-512) in
+//   double lanes accurate enough that their float rounding can differ from
+//   the library's only next to a rounding boundary; there, and outside the
+//   ranges where that holds, the library decides (StepFastKernel.h gives
+//   the bound).
+// - The kernel writes the inner nodes' records itself, turning its
+//   row-by-row lanes round by small transposes, and spreads those stores,
+//   which wait on memory, over the next column's arithmetic.
 //
 // The results are the reference bits whenever no value that the step stores
 // is a NaN: every other value, signed zeros and infinities included, is the
@@ -116,9 +120,11 @@ bool StepAvx2(const TStepSettings&, const TSurfaceLanes&, const float*, TSurface
 bool StepAvx512(const TStepSettings&, const TSurfaceLanes&, const float*, TSurfaceLanes&,
                 TStepScratch&, TColumnSink, void*, TGridNode*);
 // float(std::log(double(x[k]))) and float(std::exp(double(x[k]))) for k <
-// count, as the kernel of each level forms them for the drop pull: in vector
-// lanes, with the math library deciding the lanes that the lanes' accuracy
-// cannot.
+// count, as the AVX2 and AVX-512 kernels form them for the drop pull: in
+// vector lanes, with the math library deciding the lanes that the lanes'
+// accuracy cannot.  (The baseline kernel calls the library for every node,
+// which is faster than two double lanes; its version here is the same code
+// at four lanes.)
 namespace baseline {
 void LogFloats(const float* x, float* out, int count);
 void ExpFloats(const float* x, float* out, int count);
