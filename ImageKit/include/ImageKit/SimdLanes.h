@@ -220,36 +220,4 @@ inline VFloat GatherFloat(const float* base, VInt index) {
 #endif
 }
 
-// Copies n bytes, the whole vectors that fall on vector-aligned destination
-// addresses with non-temporal stores: a picture written once and not read
-// back soon then goes to memory without first being read into the cache.
-// StreamFence orders these stores before whatever follows.
-inline void StreamCopy(void* destination, const void* source, size_t n) {
-    constexpr size_t kBlock = sizeof(VFloat);
-    auto* d = static_cast<uint8_t*>(destination);
-    const auto* s = static_cast<const uint8_t*>(source);
-    size_t head = (kBlock - reinterpret_cast<uintptr_t>(d) % kBlock) % kBlock;
-    if (head > n) head = n;
-    std::memcpy(d, s, head);
-    d += head;
-    s += head;
-    n -= head;
-    for (; n >= kBlock; n -= kBlock, d += kBlock, s += kBlock) {
-#if defined(__AVX512F__)
-        _mm512_stream_si512(reinterpret_cast<__m512i*>(d), _mm512_loadu_si512(s));
-#elif defined(__AVX2__)
-        _mm256_stream_si256(reinterpret_cast<__m256i*>(d),
-                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)));
-#else
-        _mm_stream_si128(reinterpret_cast<__m128i*>(d),
-                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(s)));
-#endif
-    }
-    std::memcpy(d, s, n);
-}
-
-inline void StreamFence() {
-    _mm_sfence();
-}
-
 }  // namespace kit::lanes::QUINDO_SIMD_NS
