@@ -20,11 +20,13 @@
 //                      the pixel pass that writes the host's output rows),
 //                      and the two fast upscales alone, into field pictures
 //
-// Every benchmark is repeated and reported by its median; the run ends with
-// a summary, one `name: value` a line.
+// Every benchmark is repeated, the repetitions of all of them interleaved in
+// random order, and reported by its median; the run ends with a summary, one
+// `name: value` a line.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -409,8 +411,19 @@ int main(int argc, char** argv) {
     add("RenderFast", RenderFast)->Unit(kMillisecond);
     add("UpscaleFast", UpscaleFast)->Unit(kMillisecond);
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    // Repetitions run interleaved in random order unless told otherwise, so
+    // that a slow spell of a shared machine spreads over every benchmark
+    // rather than skewing the ratios between two of them.
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    const bool chosen = std::any_of(args.begin() + 1, args.end(), [](const char* a) {
+        return std::strncmp(a, "--benchmark_enable_random_interleaving", 38) == 0;
+    });
+    if (!chosen) args.insert(args.begin() + 1, interleave.data());
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     PrintSummary(reporter);
