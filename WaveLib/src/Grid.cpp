@@ -1,10 +1,28 @@
 #include "Grid.h"
 
-TNodeGrid gRestGrid;
-TNodeGrid gWorkGrid;
-TNodeGrid gInitialGrid;
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <initializer_list>
+
+// Each grid starts on a 2 MB boundary and asks for huge pages: a step walks
+// every node record, 1,252 bytes apart, and with 4 KB pages nearly every
+// few records would need a translation the processor does not hold.
+constexpr size_t kHugePage = size_t{1} << 21;
+alignas(kHugePage) TNodeGrid gRestGrid;
+alignas(kHugePage) TNodeGrid gWorkGrid;
+alignas(kHugePage) TNodeGrid gInitialGrid;
 
 namespace {
+
+// Before the grids' memory is first touched; where the system offers no
+// huge pages the grids keep small ones.
+const bool gGridsOnHugePages = [] {
+    for (TNodeGrid* grid : {&gRestGrid, &gWorkGrid, &gInitialGrid}) {
+        madvise(grid, sizeof(TNodeGrid) / kHugePage * kHugePage, MADV_HUGEPAGE);
+    }
+    return true;
+}();
 
 void LayAtRest(TGridNode& node, float x, float y) {
     node.position.x = x;
