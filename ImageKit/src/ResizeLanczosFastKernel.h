@@ -52,10 +52,14 @@ inline VFloat Tap(const TRowFilter& f, const float* row, int t, int i, int windo
 
 }  // namespace QUINDO_SIMD_NS
 
-void LANCZOS_JOIN(FilterRows, LANCZOS_LEVEL)(const TRowFilter& f, const float* src, int srcStep,
-                                              int firstRow, int rowCount, float* filtered,
-                                              int stride) {
+void LANCZOS_JOIN(FilterRows, LANCZOS_LEVEL)(const TRowFilter& filter, const float* src,
+                                              int srcStep, int firstRow, int rowCount,
+                                              float* filtered, int stride) {
     using namespace QUINDO_SIMD_NS;
+    // A copy of the plan, which the stores below cannot reach: the compiler
+    // then keeps its pointers in registers instead of reloading them after
+    // every store.
+    const TRowFilter f = filter;
     for (int r = 0; r < rowCount; ++r) {
         const float* row = RowAt(src, srcStep, firstRow + r);
         float* out = filtered + static_cast<ptrdiff_t>(r) * stride;

@@ -117,10 +117,14 @@ void ShadeRow(const TShadeRow& r) {
     // See below: the slope term may stay in float lanes only while every
     // coordinate is below 2^26.
     const bool smallFrame = r.width <= (1 << 26) && r.height <= (1 << 26);
+    // Locals, which the stores below cannot reach (r could be, for all the
+    // compiler knows).
+    const int width = r.width;
     const unsigned char* const source = r.source;
     const unsigned char* const ahead = r.ahead;
+    unsigned char* const host = r.host;
     unsigned char* const scratch = r.scratch;
-    for (int x = 0; x < r.width; x += kLanes) {
+    for (int x = 0; x < width; x += kLanes) {
         // The gathers below follow the rows down the input, a pattern the
         // hardware does not foresee.
         if (ahead != nullptr) _mm_prefetch(reinterpret_cast<const char*>(ahead) + 4 * x, _MM_HINT_T0);
@@ -154,10 +158,10 @@ void ShadeRow(const TShadeRow& r) {
         const VInt words = GatherWords(source, offset);
         // Whole vectors go straight to the host's row; the last one, if it
         // reaches past the frame, through the scratch row.
-        unsigned char* const out = x + kLanes <= r.width ? r.host + 4 * x : scratch;
+        unsigned char* const out = x + kLanes <= width ? host + 4 * x : scratch;
         StorePixels(Shade(ByteOfWords(words, 1), k), Shade(ByteOfWords(words, 2), k),
                     Shade(ByteOfWords(words, 3), k), out);
-        if (out == scratch) std::memcpy(r.host + 4 * x, scratch, 4 * static_cast<size_t>(r.width - x));
+        if (out == scratch) std::memcpy(host + 4 * x, scratch, 4 * static_cast<size_t>(width - x));
     }
 }
 
