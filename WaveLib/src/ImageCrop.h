@@ -53,3 +53,21 @@ bool RunOnCopy(const TIppiImage& source, Operation operation) {
     operation(copy);
     return true;
 }
+
+// The course every crop takes: an image cropped into itself works from a
+// copy of itself; otherwise the destination is sized (or checked) and the
+// crop planned, and copyRegion(source, plan, region) fills the destination's
+// region in the source's format, each crop with its own border.
+template <typename CopyRegion>
+void CropInto(const TIppiImage& source, TIppiImage& destination, int32_t x0, int32_t y0,
+              int32_t x1, int32_t y1, bool keepSize, CopyRegion copyRegion) {
+    if (&destination == &source) {
+        RunOnCopy(source, [&](const TIppiImage& copy) {
+            CropInto(copy, destination, x0, y0, x1, y1, keepSize, copyRegion);
+        });
+        return;
+    }
+    if (!PrepareCropDestination(source, destination, x0, y0, x1, y1, keepSize)) return;
+    copyRegion(source, PlanCrop(source, destination, x0, y0, x1, y1),
+               kit::KitSize{destination.roiWidth, destination.roiHeight});
+}

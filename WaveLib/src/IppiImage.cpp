@@ -142,36 +142,30 @@ bool PrepareCropDestination(const TIppiImage& s, TIppiImage& d, int32_t x0, int3
 
 void TIppiImage::CropZeroBorder(TIppiImage& destination, int32_t x0, int32_t y0, int32_t x1,
                                 int32_t y1, bool keepSize) const {
-    if (&destination == this) {
-        RunOnCopy(*this, [&](const TIppiImage& copy) {
-            copy.CropZeroBorder(destination, x0, y0, x1, y1, keepSize);
-        });
-        return;
-    }
     TIppiImage& d = destination;
-    if (!PrepareCropDestination(*this, d, x0, y0, x1, y1, keepSize)) return;
-    const CropPlan p = PlanCrop(*this, d, x0, y0, x1, y1);
-    const kit::KitSize region{d.roiWidth, d.roiHeight};
-    switch (format) {
-        case kFormatGray8:
-            kit::CopyConstBorder8uC1(p.sourceStart, step, p.copied, d.buffer, d.step, region,
-                                     p.topBorder, p.leftBorder, 0);
-            break;
-        case kFormatRgb8: {
-            const uint8_t zero[3] = {0, 0, 0};
-            kit::CopyConstBorder8uC3(p.sourceStart, step, p.copied, d.buffer, d.step, region,
-                                     p.topBorder, p.leftBorder, zero);
-            break;
-        }
-        case kFormatRgba8: {
-            const uint8_t zero[4] = {0, 0, 0, 0};
-            kit::CopyConstBorder8uC4(p.sourceStart, step, p.copied, d.buffer, d.step, region,
-                                     p.topBorder, p.leftBorder, zero);
-            break;
-        }
-        default:
-            break;  // float pictures are not copied: the destination stays zero
-    }
+    CropInto(*this, d, x0, y0, x1, y1, keepSize,
+             [&d](const TIppiImage& s, const CropPlan& p, kit::KitSize region) {
+                 switch (s.format) {
+                     case kFormatGray8:
+                         kit::CopyConstBorder8uC1(p.sourceStart, s.step, p.copied, d.buffer,
+                                                  d.step, region, p.topBorder, p.leftBorder, 0);
+                         break;
+                     case kFormatRgb8: {
+                         const uint8_t zero[3] = {0, 0, 0};
+                         kit::CopyConstBorder8uC3(p.sourceStart, s.step, p.copied, d.buffer,
+                                                  d.step, region, p.topBorder, p.leftBorder, zero);
+                         break;
+                     }
+                     case kFormatRgba8: {
+                         const uint8_t zero[4] = {0, 0, 0, 0};
+                         kit::CopyConstBorder8uC4(p.sourceStart, s.step, p.copied, d.buffer,
+                                                  d.step, region, p.topBorder, p.leftBorder, zero);
+                         break;
+                     }
+                     default:
+                         break;  // float pictures are not copied: the destination stays zero
+                 }
+             });
 }
 
 // The five static pictures, constructed in this order when the library loads

@@ -128,30 +128,24 @@ void TIppiImage::RotateAbout(TIppiImage& destination, double angle, double centr
 
 void TIppiImage::CropReplicateBorder(TIppiImage& destination, int32_t x0, int32_t y0, int32_t x1,
                                      int32_t y1, bool keepSize) const {
-    if (&destination == this) {
-        RunOnCopy(*this, [&](const TIppiImage& copy) {
-            copy.CropReplicateBorder(destination, x0, y0, x1, y1, keepSize);
-        });
-        return;
-    }
     TIppiImage& d = destination;
-    if (!PrepareCropDestination(*this, d, x0, y0, x1, y1, keepSize)) return;
-    const CropPlan p = PlanCrop(*this, d, x0, y0, x1, y1);
-    const kit::KitSize region{d.roiWidth, d.roiHeight};
-    switch (format) {
-        case kFormatGray8:
-            kit::CopyReplicateBorder8uC1(p.sourceStart, step, p.copied, d.buffer, d.step, region,
-                                         p.topBorder, p.leftBorder);
-            break;
-        case kFormatRgb8:
-            kit::CopyReplicateBorder8uC3(p.sourceStart, step, p.copied, d.buffer, d.step, region,
-                                         p.topBorder, p.leftBorder);
-            break;
-        case kFormatRgba8:
-            kit::CopyReplicateBorder8uC4(p.sourceStart, step, p.copied, d.buffer, d.step, region,
-                                         p.topBorder, p.leftBorder);
-            break;
-        default:
-            break;  // float pictures are not copied: the destination stays zero
-    }
+    CropInto(*this, d, x0, y0, x1, y1, keepSize,
+             [&d](const TIppiImage& s, const CropPlan& p, kit::KitSize region) {
+                 switch (s.format) {
+                     case kFormatGray8:
+                         kit::CopyReplicateBorder8uC1(p.sourceStart, s.step, p.copied, d.buffer,
+                                                      d.step, region, p.topBorder, p.leftBorder);
+                         break;
+                     case kFormatRgb8:
+                         kit::CopyReplicateBorder8uC3(p.sourceStart, s.step, p.copied, d.buffer,
+                                                      d.step, region, p.topBorder, p.leftBorder);
+                         break;
+                     case kFormatRgba8:
+                         kit::CopyReplicateBorder8uC4(p.sourceStart, s.step, p.copied, d.buffer,
+                                                      d.step, region, p.topBorder, p.leftBorder);
+                         break;
+                     default:
+                         break;  // float pictures are not copied: the destination stays zero
+                 }
+             });
 }
