@@ -31,10 +31,12 @@ int64_t RowStep(int32_t format, int64_t width);
 class TIppiImage {
 public:
     explicit TIppiImage(int32_t format);
-    virtual ~TIppiImage();
 
     TIppiImage(const TIppiImage&) = delete;
     TIppiImage& operator=(const TIppiImage&) = delete;
+
+    // The virtual operations are declared in the order of their slots in
+    // the table of virtual operations, the destructor last.
 
     // Conversions to and from the column-wise container.
     virtual void LoadFromBitmap(const TBitmap& bitmap);
@@ -52,6 +54,7 @@ public:
     // The same, with the picture's edge pixels repeated outside it.
     virtual void CropReplicateBorder(TIppiImage& destination, int32_t x0, int32_t y0, int32_t x1,
                                      int32_t y1, bool keepSize) const;
+    virtual ~TIppiImage();
 
     // Gives the image a zero-filled picture of width x height in its format
     // (format 2: alpha 255).  Returns false, leaving the image empty (no

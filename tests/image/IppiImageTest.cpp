@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstddef>
+#include <cstring>
 #include <vector>
 
 #include "IppiImage.h"
@@ -241,6 +243,47 @@ TEST(CopyFrom, OfItselfKeepsThePicture) {
         EXPECT_EQ(image.buffer[0], 9);
         EXPECT_EQ(image.width, 3);
         EXPECT_EQ(image.height, 2);
+    }
+}
+
+// Under the Itanium C++ ABI on x86 a pointer to a virtual member function
+// holds 1 plus the byte offset of the function's slot in the table of virtual
+// operations (its first word; the second adjusts `this`).
+template <typename Member>
+std::ptrdiff_t SlotWord(Member member) {
+    struct {
+        std::ptrdiff_t ptr;
+        std::ptrdiff_t adjust;
+    } raw;
+    static_assert(sizeof(member) == sizeof(raw), "a member pointer of two words");
+    std::memcpy(&raw, &member, sizeof(raw));
+    return raw.ptr;
+}
+
+// The seven operations fill the first seven slots in this order, so the
+// destructor (which cannot be named by a member pointer) comes after them.
+TEST(VirtualOperations, FillTheTableInTheirOrderBeforeTheDestructor) {
+#if !defined(__x86_64__) && !defined(__i386__)
+    GTEST_SKIP() << "member pointers laid out as on x86 only";
+#endif
+    struct Slot {
+        const char* what;
+        std::ptrdiff_t word;
+    };
+    const Slot slots[] = {
+        {"LoadFromBitmap", SlotWord(&TIppiImage::LoadFromBitmap)},
+        {"StoreToBitmap", SlotWord(&TIppiImage::StoreToBitmap)},
+        {"ResizeBy", SlotWord(&TIppiImage::ResizeBy)},
+        {"RotateAboutCentre", SlotWord(&TIppiImage::RotateAboutCentre)},
+        {"RotateAbout", SlotWord(&TIppiImage::RotateAbout)},
+        {"CropZeroBorder", SlotWord(&TIppiImage::CropZeroBorder)},
+        {"CropReplicateBorder", SlotWord(&TIppiImage::CropReplicateBorder)},
+    };
+    std::ptrdiff_t slot = 0;
+    for (const Slot& s : slots) {
+        // Slot k: 1 + k x 8 bytes on a 64-bit target.
+        EXPECT_EQ(s.word, 1 + slot * std::ptrdiff_t{sizeof(void*)}) << s.what;
+        ++slot;
     }
 }
 
