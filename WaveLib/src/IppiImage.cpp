@@ -19,8 +19,9 @@ int BytesPerPixel(int32_t format) {
 }
 
 int64_t RowStep(int32_t format, int64_t width) {
-    // Truncating division, as the picture layout has always had it: width 720
-    // in format 1 gives 2244 bytes, width 0 still leaves room for 28 pixels.
+    // (width + 31) / 4 groups of four pixels: the width rounded up to a
+    // multiple of four, plus 28 spare pixels.  Width 720 in format 1 gives
+    // 2244 bytes, not 2160; width 0 still leaves room for 28 pixels.
     return int64_t{BytesPerPixel(format)} * 4 * ((width + 31) / 4);
 }
 
