@@ -8,13 +8,19 @@
 // horizontal axis turns the container's top-down order into the image's
 // bottom-up rows; channel reorders make blue-first bytes red-first.
 //
-// Kit statuses are not read: a refused call (an empty region, an image the
-// heap could not supply) writes nothing, and the chain goes on with what the
-// earlier steps left.  The temporaries are locals, so they are destroyed in
-// the reverse order of their construction on every path, also when the
-// container throws std::bad_alloc.
+// Kit statuses are not read: a refused call (an empty region) writes
+// nothing, and the chain goes on with what the earlier steps left.  A
+// temporary that the chain works through and that the heap could not supply
+// (or whose bytes do not fit in 32 bits) is different: the chain would end in
+// a black or white picture given out as the result.  So each conversion
+// checks its temporaries before it touches its destination and throws
+// std::bad_alloc, as the container does when its own memory cannot be had,
+// leaving the destination as it was.  The temporaries are locals, so they
+// are destroyed in the reverse order of their construction on every path.
 #include <climits>
 #include <cstddef>
+#include <initializer_list>
+#include <new>
 
 #include "Bitmap.h"
 #include "ImageKit/Convert.h"
@@ -43,6 +49,12 @@ int ColumnStep(int32_t height) {
     return bytes > INT_MAX ? INT_MAX : static_cast<int>(bytes);
 }
 
+void RequireHeld(std::initializer_list<const TIppiImage*> temporaries) {
+    for (const TIppiImage* t : temporaries) {
+        if (t->buffer == nullptr) throw std::bad_alloc();
+    }
+}
+
 }  // namespace
 
 void TIppiImage::LoadFromBitmap(const TBitmap& bitmap) {
@@ -61,6 +73,14 @@ void TIppiImage::LoadFromBitmap(const TBitmap& bitmap) {
     // is taken (the kit's own chain rather than a sum of our own).
     TIppiImage row(kFormatRgba8);
     if (format == kFormatGray8) row.Allocate(h, 1);
+
+    // Only the byte formats are converted through the temporaries.
+    switch (format) {
+        case kFormatGray8: RequireHeld({&t1, &row}); break;
+        case kFormatRgb8: RequireHeld({&t1, &t2}); break;
+        case kFormatRgba8: RequireHeld({&t1}); break;
+        default: break;
+    }
 
     const kit::KitSize column{h, 1};
     const int columnStep = ColumnStep(h);
@@ -120,6 +140,18 @@ void TIppiImage::StoreToBitmap(TBitmap& bitmap) const {
     a.Allocate(w, h);
     TIppiImage b(format);
     b.Allocate(h, w);
+    // c: the container's pixels as rows of three bytes, blue first.
+    TIppiImage c(kFormatRgb8);
+    c.Allocate(h, w);
+    // Every format's pixels reach the container through c; the byte formats
+    // are transposed into b first, format 1 through a.
+    switch (format) {
+        case kFormatGray8: RequireHeld({&b, &c}); break;
+        case kFormatRgb8: RequireHeld({&a, &b, &c}); break;
+        case kFormatRgba8: RequireHeld({&b, &c}); break;
+        default: RequireHeld({&c}); break;
+    }
+
     const kit::KitSize own{roiWidth, roiHeight};
     const kit::KitSize picture{w, h};
     const kit::KitSize turned{b.roiWidth, b.roiHeight};
@@ -139,10 +171,7 @@ void TIppiImage::StoreToBitmap(TBitmap& bitmap) const {
             break;
     }
 
-    // c: the container's pixels as rows of three bytes, blue first.  The
-    // mirror within rows puts the picture's top row first in every row.
-    TIppiImage c(kFormatRgb8);
-    c.Allocate(h, w);
+    // The mirror within rows puts the picture's top row first in every row.
     switch (format) {
         case kFormatGray8: {
             const uint8_t* const planes[3] = {b.buffer, b.buffer, b.buffer};

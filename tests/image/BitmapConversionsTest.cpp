@@ -5,6 +5,7 @@
 
 #include <new>
 #include <random>
+#include <vector>
 
 #include "ArrayNewFailure.h"
 #include "Bitmap.h"
@@ -212,6 +213,79 @@ TEST(StoreToBitmap, OutOfMemoryPassesOn) {
     EXPECT_EQ(LiveArrays(), live);
     EXPECT_EQ(image.width, 3);
     EXPECT_EQ(image.buffer[0], 42);
+}
+
+// 23,000,000 columns of one pixel.  Memory row i of a transposed temporary
+// stands for column i, and a row of one pixel still takes room for 32, so
+// such a temporary needs 23,000,000 x 32 x 3 = 2,208,000,000 bytes in format
+// 1 (x 4 = 2,944,000,000 in format 2, x 16 in format 3): past 32 bits.  The
+// picture itself fits: a row of 3 x 4 x ((23,000,000 + 31) / 4) =
+// 69,000,084 bytes (92,000,112 in format 2).
+constexpr int32_t kLongSide = 23000000;
+
+// A container that claims kLongSide columns of one pixel, all of them one
+// shared pixel, instead of 23 million allocations; its own column is put
+// back before it is destroyed.
+class LongContainer {
+public:
+    LongContainer() : shared_(kLongSide, &pixel_), own_(bitmap.columns) {
+        bitmap.columns = shared_.data();
+        bitmap.width = kLongSide;
+    }
+    ~LongContainer() {
+        bitmap.columns = own_;
+        bitmap.width = 1;
+    }
+
+    TBitmap bitmap;
+
+private:
+    TBitmapPixel pixel_{10, 20, 30, 0};
+    std::vector<TBitmapPixel*> shared_;
+    TBitmapPixel** own_;
+};
+
+// A temporary that cannot be had fails the conversion with the container's
+// own failure, before the image is touched; it used to leave a black picture
+// of the container's size.
+TEST(LoadFromBitmap, TemporaryThatCannotBeHadThrowsAndKeepsTheImage) {
+    LongContainer container;
+    for (const int32_t format : {kFormatRgb8, kFormatRgba8}) {
+        SCOPED_TRACE(format);
+        TIppiImage image(format);
+        ASSERT_TRUE(image.Allocate(2, 2));
+        image.buffer[0] = 42;
+        uint8_t* const pixels = image.buffer;
+        EXPECT_THROW(image.LoadFromBitmap(container.bitmap), std::bad_alloc);
+        EXPECT_EQ(image.buffer, pixels);
+        EXPECT_EQ(image.width, 2);
+        EXPECT_EQ(image.height, 2);
+        EXPECT_EQ(image.buffer[0], 42);
+    }
+}
+
+// The same for an image of kLongSide x 1 stored into a container, in each
+// format's chain: format 1 through a, b and c, format 2 through b and c, a
+// float picture through c alone.  The container used to end white at the
+// image's size; now it keeps its size, pixels, depth and table.
+TEST(StoreToBitmap, TemporaryThatCannotBeHadThrowsAndKeepsTheContainer) {
+    for (const int32_t format : {kFormatRgb8, kFormatRgba8, kFormatGray32f}) {
+        SCOPED_TRACE(format);
+        TIppiImage image(format);
+        ASSERT_TRUE(image.Allocate(kLongSide, 1));
+        TBitmap b;
+        FillNumbered(b, 2, 2);
+        b.bitDepth = 8;
+        b.palette = new TBitmapPixel[256];
+        TBitmapPixel** const columns = b.columns;
+        EXPECT_THROW(image.StoreToBitmap(b), std::bad_alloc);
+        EXPECT_EQ(b.columns, columns);
+        EXPECT_EQ(b.width, 2);
+        EXPECT_EQ(b.height, 2);
+        EXPECT_EQ(b.columns[1][1].red, 211);
+        EXPECT_EQ(b.bitDepth, 8);
+        EXPECT_NE(b.palette, nullptr);
+    }
 }
 
 }  // namespace
