@@ -13,6 +13,11 @@
 // leaving `d` empty, when the size cannot be held.
 bool SizeDestination(TIppiImage& d, int32_t format, int64_t width, int64_t height);
 
+// Gives `to` the picture of `from` (its buffer, format and sizes; `to` keeps
+// its own rounding flag) after returning the pixels `to` held; `from` is left
+// holding none.
+void TakePicture(TIppiImage& to, TIppiImage& from);
+
 // Where a crop of the inclusive picture rectangle (x0, y0)..(x1, y1) of a
 // source lands in a destination of the rectangle's size: the copied part of
 // the source and the borders around it, in the kit's terms.

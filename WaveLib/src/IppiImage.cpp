@@ -135,6 +135,22 @@ bool SizeDestination(TIppiImage& d, int32_t format, int64_t width, int64_t heigh
     return d.Allocate(static_cast<int32_t>(width), static_cast<int32_t>(height));
 }
 
+void TakePicture(TIppiImage& to, TIppiImage& from) {
+    if (&to == &from) return;
+    to.ReleaseBuffer();
+    to.buffer = from.buffer;
+    to.data = from.data;
+    to.width = from.width;
+    to.height = from.height;
+    to.roiWidth = from.roiWidth;
+    to.roiHeight = from.roiHeight;
+    to.step = from.step;
+    to.size = from.size;
+    to.format = from.format;
+    from.buffer = nullptr;
+    from.data = nullptr;
+}
+
 bool PrepareCropDestination(const TIppiImage& s, TIppiImage& d, int32_t x0, int32_t y0,
                             int32_t x1, int32_t y1, bool keepSize) {
     if (keepSize) return FitsKeptDestination(s, d, x0, y0, x1, y1);

@@ -1,11 +1,13 @@
 // Resize, rotations and replicated-border crop of TIppiImage.  Each sizes its
 // destination in the source's format and hands the pixels to the kit member
-// of that format; the kit's statuses are not needed, since a refused call
-// leaves the destination's zero fill.
+// of that format.  A refused call leaves the destination's zero fill, so the
+// kit's statuses are not needed, except the resize's report that its working
+// memory could not be had.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "ImageCrop.h"
 #include "ImageKit/ReplicateBorder.h"
@@ -52,54 +54,54 @@ void RotateInto(const TIppiImage& s, TIppiImage& d, double angle, double centreX
     }
 }
 
+// The resize member of the source's format; formats without one do nothing.
+int ResizeInto(const TIppiImage& s, TIppiImage& d, double factor, int interpolation) {
+    const kit::KitSize size{s.roiWidth, s.roiHeight};
+    const kit::KitRect region{0, 0, s.width, s.height};
+    const kit::KitSize target{d.roiWidth, d.roiHeight};
+    const float* floats = reinterpret_cast<const float*>(s.buffer);
+    float* floatsOut = reinterpret_cast<float*>(d.buffer);
+    switch (s.format) {
+        case kFormatGray8:
+            return kit::Resize8uC1(s.buffer, size, s.step, region, d.buffer, d.step, target,
+                                   factor, factor, interpolation);
+        case kFormatRgb8:
+            return kit::Resize8uC3(s.buffer, size, s.step, region, d.buffer, d.step, target,
+                                   factor, factor, interpolation);
+        case kFormatRgba8:
+            return kit::Resize8uC4(s.buffer, size, s.step, region, d.buffer, d.step, target,
+                                   factor, factor, interpolation);
+        case kFormatGray32f:
+            return kit::Resize32fC1(floats, size, s.step, region, floatsOut, d.step, target,
+                                    factor, factor, interpolation);
+        case kFormatRgb32f:
+            return kit::Resize32fC3(floats, size, s.step, region, floatsOut, d.step, target,
+                                    factor, factor, interpolation);
+        case kFormatRgba32f:
+            return kit::Resize32fC4(floats, size, s.step, region, floatsOut, d.step, target,
+                                    factor, factor, interpolation);
+        default:
+            return kit::kitNoErr;
+    }
+}
+
 }  // namespace
 
 void TIppiImage::ResizeBy(TIppiImage& destination, double factor, int interpolation) const {
-    if (&destination == this) {
-        RunOnCopy(*this, [&](const TIppiImage& copy) {
-            copy.ResizeBy(destination, factor, interpolation);
-        });
-        return;
+    const bool floorSize = destination.floorResize != 0;
+    // The resized picture is made aside and handed to the destination once
+    // the kit has filled it.  The kit's working memory may fail, and the
+    // destination (which may be this image) then keeps its picture while the
+    // failure is reported as the container reports its own: std::bad_alloc.
+    // A resized picture that cannot be had itself leaves the destination
+    // empty, as sizing the destination in place would.
+    TIppiImage resized(format);
+    if (SizeDestination(resized, format, ResizedLength(width, factor, floorSize),
+                        ResizedLength(height, factor, floorSize)) &&
+        ResizeInto(*this, resized, factor, interpolation) == kit::kitMemAllocErr) {
+        throw std::bad_alloc();
     }
-    TIppiImage& d = destination;
-    const bool floorSize = d.floorResize != 0;
-    if (!SizeDestination(d, format, ResizedLength(width, factor, floorSize),
-                         ResizedLength(height, factor, floorSize))) {
-        return;
-    }
-    const kit::KitSize size{roiWidth, roiHeight};
-    const kit::KitRect region{0, 0, width, height};
-    const kit::KitSize target{d.roiWidth, d.roiHeight};
-    const float* floats = reinterpret_cast<const float*>(buffer);
-    float* floatsOut = reinterpret_cast<float*>(d.buffer);
-    switch (format) {
-        case kFormatGray8:
-            kit::Resize8uC1(buffer, size, step, region, d.buffer, d.step, target, factor, factor,
-                            interpolation);
-            break;
-        case kFormatRgb8:
-            kit::Resize8uC3(buffer, size, step, region, d.buffer, d.step, target, factor, factor,
-                            interpolation);
-            break;
-        case kFormatRgba8:
-            kit::Resize8uC4(buffer, size, step, region, d.buffer, d.step, target, factor, factor,
-                            interpolation);
-            break;
-        case kFormatGray32f:
-            kit::Resize32fC1(floats, size, step, region, floatsOut, d.step, target, factor, factor,
-                             interpolation);
-            break;
-        case kFormatRgb32f:
-            kit::Resize32fC3(floats, size, step, region, floatsOut, d.step, target, factor, factor,
-                             interpolation);
-            break;
-        case kFormatRgba32f:
-            kit::Resize32fC4(floats, size, step, region, floatsOut, d.step, target, factor, factor,
-                             interpolation);
-            break;
-        default:
-            break;
-    }
+    TakePicture(destination, resized);
 }
 
 void TIppiImage::RotateAboutCentre(TIppiImage& destination, double angle) const {

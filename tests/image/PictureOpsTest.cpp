@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <vector>
 
+#include "ArrayNewFailure.h"
 #include "IppiImage.h"
 
 namespace {
@@ -132,6 +134,37 @@ TEST(ResizeBy, SizeThatCannotBeHeldLeavesTheDestinationEmpty) {
     source.ResizeBy(destination, 0.3, 16);  // floor(1.8) x floor(1.2)
     EXPECT_EQ(destination.width, 1);
     EXPECT_EQ(destination.height, 1);
+}
+
+// The kit's working memory (its plans and row buffers) failing: the
+// destination keeps its picture and the failure passes on as std::bad_alloc;
+// the destination used to be left a zero picture of the new size.  The
+// image resized into itself keeps its picture too.
+TEST(ResizeBy, KitMemoryFailureThrowsAndKeepsTheDestination) {
+    struct Case {
+        const char* what;
+        bool self;
+    };
+    for (const Case& c : {Case{"another destination", false}, Case{"the source itself", true}}) {
+        SCOPED_TRACE(c.what);
+        TIppiImage source(kFormatRgb8);
+        FillPattern(source, 6, 4);
+        TIppiImage other(kFormatGray8);
+        FillPattern(other, 3, 2);
+        TIppiImage& destination = c.self ? source : other;
+        std::vector<uint8_t> before(destination.buffer, destination.buffer + destination.size);
+        uint8_t* const pixels = destination.buffer;
+        const int32_t format = destination.format, width = destination.width;
+        {
+            ScalarNewFailure failure(0);
+            EXPECT_THROW(source.ResizeBy(destination, 2.5, 16), std::bad_alloc);
+            EXPECT_TRUE(failure.Struck());
+        }
+        EXPECT_EQ(destination.buffer, pixels);
+        EXPECT_EQ(destination.format, format);
+        EXPECT_EQ(destination.width, width);
+        EXPECT_TRUE(std::equal(before.begin(), before.end(), destination.buffer));
+    }
 }
 
 // ---- Rotations -------------------------------------------------------------
