@@ -119,6 +119,37 @@ TEST(ResizeBy, ResamplesEveryFormat) {
     }
 }
 
+// The interpolation code reaches the kit.  A 4 x 2 picture whose rows are
+// both 0, 70, 140, 210, by 2.0: 7 x 3 (floor of 8 and 4 less a little).
+// Nearest takes column trunc((i + 0.5) / 2); linear samples i x 3 / 7, the
+// step (4 - 1) / (4 x 2 - 1).  Lanczos on a picture 2 rows high falls back to
+// linear, so nearest is the code that tells whether the code was heard.
+TEST(ResizeBy, HandsTheInterpolationCodeToTheKit) {
+    struct Case {
+        const char* what;
+        int interpolation;
+        uint8_t row[7];
+    };
+    const Case cases[] = {
+        {"nearest", 1, {0, 0, 70, 70, 140, 140, 210}},
+        {"linear", 2, {0, 30, 60, 90, 120, 150, 180}},
+    };
+    TIppiImage source(kFormatGray8);
+    ASSERT_TRUE(source.Allocate(4, 2));
+    for (int m = 0; m < 2; ++m)
+        for (int x = 0; x < 4; ++x) source.buffer[m * source.step + x] = static_cast<uint8_t>(70 * x);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TIppiImage destination(kFormatGray8);
+        source.ResizeBy(destination, 2.0, c.interpolation);
+        ASSERT_EQ(destination.width, 7);
+        ASSERT_EQ(destination.height, 3);
+        for (int m = 0; m < 3; ++m)
+            for (int x = 0; x < 7; ++x)
+                EXPECT_EQ(destination.buffer[m * destination.step + x], c.row[x]) << x << "," << m;
+    }
+}
+
 TEST(ResizeBy, SizeThatCannotBeHeldLeavesTheDestinationEmpty) {
     TIppiImage source(kFormatRgb8);
     FillPattern(source, 6, 4);
@@ -171,36 +202,60 @@ TEST(ResizeBy, KitMemoryFailureThrowsAndKeepsTheDestination) {
 
 TEST(Rotate, CentresAreHandedOverInMemoryRows) {
     // A half turn about the kit's centre (cx, cy) in memory coordinates moves
-    // memory pixel (x, m) to (2 cx - x, 2 cy - m).  RotateAbout with the
-    // picture centre (2, 2) of a 4 x 4 picture hands over memory row
-    // 4 - 1 - 2 = 1; RotateAboutCentre hands over (4 / 2, 4 / 2) = (2, 2),
-    // memory row 2.  Pixels with nothing mapped onto them keep the zero fill.
-    TIppiImage source(kFormatGray8);
-    FillPattern(source, 4, 4);
+    // memory pixel (x, m) to (2 cx - x, 2 cy - m).  Pixels with nothing
+    // mapped onto them keep the zero fill.
     struct Case {
         const char* what;
-        int centreRow;  // memory row of the centre
+        int width, height;
+        int centreX, centreRow;  // the centre the kit is handed, memory coordinates
+        void (*turn)(const TIppiImage& from, TIppiImage& to);
     };
-    for (const Case& c : {Case{"RotateAbout", 1}, Case{"RotateAboutCentre", 2}}) {
+    const Case cases[] = {
+        // The picture centre (2, 2) of a 4 x 4 picture is memory row 4 - 1 - 2 = 1.
+        {"RotateAbout (2, 2) of 4 x 4", 4, 4, 2, 1,
+         [](const TIppiImage& s, TIppiImage& d) { s.RotateAbout(d, 180.0, 2.0, 2.0); }},
+        // (4 / 2, 4 / 2) = (2, 2), memory row 2.
+        {"RotateAboutCentre of 4 x 4", 4, 4, 2, 2,
+         [](const TIppiImage& s, TIppiImage& d) { s.RotateAboutCentre(d, 180.0); }},
+        // (7 / 2, 4 / 2) = (3, 2): the width's half is the column.
+        {"RotateAboutCentre of 7 x 4", 7, 4, 3, 2,
+         [](const TIppiImage& s, TIppiImage& d) { s.RotateAboutCentre(d, 180.0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TIppiImage source(kFormatGray8);
+        FillPattern(source, c.width, c.height);
         TIppiImage destination(kFormatGray8);
-        if (c.centreRow == 1) {
-            source.RotateAbout(destination, 180.0, 2.0, 2.0);
-        } else {
-            source.RotateAboutCentre(destination, 180.0);
-        }
-        ASSERT_EQ(destination.width, 4);
-        ASSERT_EQ(destination.height, 4);
-        for (int m = 0; m < 4; ++m) {
-            for (int x = 0; x < 4; ++x) {
-                const int fromX = 4 - x, fromM = 2 * c.centreRow - m;
-                const bool mapped = fromX < 4 && fromM >= 0 && fromM < 4;
+        c.turn(source, destination);
+        ASSERT_EQ(destination.width, c.width);
+        ASSERT_EQ(destination.height, c.height);
+        for (int m = 0; m < c.height; ++m) {
+            for (int x = 0; x < c.width; ++x) {
+                const int fromX = 2 * c.centreX - x, fromM = 2 * c.centreRow - m;
+                const bool mapped = fromX >= 0 && fromX < c.width && fromM >= 0 && fromM < c.height;
                 const uint8_t expected = mapped ? source.buffer[fromM * source.step + fromX] : 0;
                 EXPECT_EQ(destination.buffer[m * destination.step + x], expected)
-                    << c.what << " memory " << x << "," << m;
+                    << "memory " << x << "," << m;
             }
         }
         ExpectSparePixelsZero(destination);
     }
+}
+
+// The rotations ask the kit for smoothed edges.  A half turn of a 4 x 1
+// picture of 200s about (1.25, 0) maps destination column u back to source
+// x = 2.5 - u.  Column 3 lands on x = -0.5, the picture's left outline: half
+// covered, it blends the sample into the zero fill, 200 x 0.5 = 100, where
+// an unsmoothed edge would be written whole.
+TEST(Rotate, SmoothsTheTurnedPicturesEdges) {
+    TIppiImage source(kFormatGray8);
+    ASSERT_TRUE(source.Allocate(4, 1));
+    std::memset(source.buffer, 200, 4);
+    TIppiImage destination(kFormatGray8);
+    source.RotateAbout(destination, 180.0, 1.25, 0.0);
+    ASSERT_EQ(destination.width, 4);
+    const uint8_t expected[] = {200, 200, 200, 100};
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(destination.buffer[x], expected[x]) << x;
 }
 
 TEST(Rotate, WholeTurnsKeepThePicture) {
