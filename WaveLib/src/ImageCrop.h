@@ -13,6 +13,17 @@
 // leaving `d` empty, when the size cannot be held.
 bool SizeDestination(TIppiImage& d, int32_t format, int64_t width, int64_t height);
 
+// Copies the sizes, region and row step of `from` to `to` (not its pixels,
+// format or rounding flag).
+inline void CopyLayout(TIppiImage& to, const TIppiImage& from) {
+    to.width = from.width;
+    to.height = from.height;
+    to.roiWidth = from.roiWidth;
+    to.roiHeight = from.roiHeight;
+    to.step = from.step;
+    to.size = from.size;
+}
+
 // Gives `to` the picture of `from` (its buffer, format and sizes; `to` keeps
 // its own rounding flag) after returning the pixels `to` held; `from` is left
 // holding none.
@@ -48,12 +59,7 @@ bool RunOnCopy(const TIppiImage& source, Operation operation) {
         std::memcpy(copy.buffer, source.buffer, static_cast<size_t>(source.size));
         copy.data = copy.buffer;
     }
-    copy.width = source.width;
-    copy.height = source.height;
-    copy.roiWidth = source.roiWidth;
-    copy.roiHeight = source.roiHeight;
-    copy.step = source.step;
-    copy.size = source.size;
+    CopyLayout(copy, source);
     copy.floorResize = source.floorResize;
     operation(copy);
     return true;

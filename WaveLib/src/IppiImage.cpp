@@ -140,12 +140,7 @@ void TakePicture(TIppiImage& to, TIppiImage& from) {
     to.ReleaseBuffer();
     to.buffer = from.buffer;
     to.data = from.data;
-    to.width = from.width;
-    to.height = from.height;
-    to.roiWidth = from.roiWidth;
-    to.roiHeight = from.roiHeight;
-    to.step = from.step;
-    to.size = from.size;
+    CopyLayout(to, from);
     to.format = from.format;
     from.buffer = nullptr;
     from.data = nullptr;
