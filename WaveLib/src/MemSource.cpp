@@ -30,6 +30,11 @@ void png_mem_read_func(png_structp png, png_bytep destination, png_size_t count)
         count > source->length - source->offset) {
         png_error(png, "png_mem_read_func failed");
     }
+    // memcpy wants valid pointers even for no bytes, and an empty block's
+    // start or the destination of an empty read may be null.
+    if (count == 0) {
+        return;
+    }
     std::memcpy(destination, source->start + source->offset, count);
     source->offset += static_cast<uint32_t>(count);
 }
