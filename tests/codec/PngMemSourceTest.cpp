@@ -157,36 +157,47 @@ TEST(PngMemSource, ReadsOnlyWhatTheBlockHolds) {
     }
     const ExactBlock block(bytes);
 
+    // Reads of nothing may come with null pointers: the start of an empty
+    // block, or a destination that has no room because none is needed.
+    enum Pointers { kBoth, kEmptyBlockAtNull, kNullDestination };
     struct Case {
         const char* name;
         uint32_t offset;
         size_t count;
         bool ok;
+        Pointers pointers;
     };
     const Case cases[] = {
-        {"whole block", 0, 20, true},
-        {"read ending at the block end", 12, 8, true},  // offset 20 = length afterwards
-        {"nothing left, nothing asked", 20, 0, true},
-        {"one byte past the end", 12, 9, false},
-        {"one byte at the end", 20, 1, false},
+        {"whole block", 0, 20, true, kBoth},
+        {"read ending at the block end", 12, 8, true, kBoth},  // offset 20 = length afterwards
+        {"nothing left, nothing asked", 20, 0, true, kBoth},
+        {"one byte past the end", 12, 9, false, kBoth},
+        {"one byte at the end", 20, 1, false, kBoth},
         // 10 + 0xFFFFFFF8 = 2 (mod 2^32): a 32-bit sum would be let through.
-        {"count wrapping 32 bits", 10, 0xFFFFFFF8u, false},
+        {"count wrapping 32 bits", 10, 0xFFFFFFF8u, false, kBoth},
         // 10 + (2^64 - 6) = 4 (mod 2^64): so would a sum in size_t.
-        {"count wrapping size_t", 10, SIZE_MAX - 5, false},
-        {"offset already past the end", 25, 0, false},
+        {"count wrapping size_t", 10, SIZE_MAX - 5, false, kBoth},
+        {"offset already past the end", 25, 0, false, kBoth},
+        {"nothing from an empty block at null", 0, 0, true, kEmptyBlockAtNull},
+        {"a byte from an empty block at null", 0, 1, false, kEmptyBlockAtNull},
+        {"nothing into a null destination", 4, 0, true, kNullDestination},
     };
     constexpr uint8_t kUntouched = 0xAA;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PngReader reader;
         TMemSource source{block.data(), block.size(), c.offset};
+        if (c.pointers == kEmptyBlockAtNull) {
+            source = TMemSource{nullptr, 0, c.offset};
+        }
         png_set_read_fn(reader.png, &source, png_mem_read_func);
         // Exactly count bytes where a read may land, 32 sentinel bytes otherwise.
         const size_t size = c.ok ? c.count : 32;
         const std::unique_ptr<uint8_t[]> destination(new uint8_t[size]);
         std::fill_n(destination.get(), size, kUntouched);
 
-        const bool ok = CallRead(reader, destination.get(), c.count);
+        const bool ok = CallRead(
+            reader, c.pointers == kNullDestination ? nullptr : destination.get(), c.count);
         EXPECT_EQ(ok, c.ok);
         if (c.ok) {
             EXPECT_EQ(source.offset, c.offset + c.count);
