@@ -118,7 +118,8 @@ TEST(PngMemSource, DamagedBlocksEndTheDecodeThroughPngError) {
     ASSERT_GT(png.size(), 64u);
 
     std::vector<uint8_t> corrupt = png;
-    const auto idat = std::search(corrupt.begin(), corrupt.end(), "IDAT", "IDAT" + 4);
+    const std::string idatTag = "IDAT";
+    const auto idat = std::search(corrupt.begin(), corrupt.end(), idatTag.begin(), idatTag.end());
     ASSERT_NE(idat, corrupt.end());
     idat[6] ^= 0x5A;  // a byte of the compressed data: the chunk's CRC no longer matches
 
