@@ -94,6 +94,10 @@ const ExtentCase kExtents[] = {
     {"1 x 1 by 0.7 x 0.4", {1, 1}, {0, 0, 1, 1}, 0.7, 0.4, {4, 4}, kit::kitResizeNoOperationErr,
      0, 0},
     {"3 x 3 by 0.1", {3, 3}, {0, 0, 3, 3}, 0.1, 0.1, {4, 4}, kit::kitResizeNoOperationErr, 0, 0},
+    // 11 * (15 / 11) = 14.999999999999998 in double, and 13 * (15 / 13) too:
+    // the 1e-7 lifts both to 15
+    {"11 x 13 by 15/11 x 15/13", {11, 13}, {0, 0, 11, 13}, 15.0 / 11, 15.0 / 13, {20, 20}, 0, 15,
+     15},
 };
 
 TEST(Resize32fC1, WritesTheExtentBlockAndNothingElse) {
