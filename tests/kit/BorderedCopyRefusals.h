@@ -12,6 +12,7 @@ struct BorderedCopyRefusal {
     int dstStep;
     int top, left;
     int status;
+    bool nullDestination = false;
 };
 
 // Four-byte pixels; 64-byte buffers hold every case's source and destination.
@@ -26,4 +27,8 @@ inline const BorderedCopyRefusal kBorderedCopyRefusals[] = {
     {"empty region", {2, 2}, 16, {4, 0}, 16, 0, 0, kit::kitSizeErr},
     {"source step too small", {3, 2}, 11, {4, 4}, 16, 0, 0, kit::kitStepErr},
     {"destination step too small", {2, 2}, 16, {4, 4}, 15, 0, 0, kit::kitStepErr},
+    // Two rules broken at once: the status of the check that comes first,
+    // null before size before step.
+    {"null destination and empty copy", {0, 2}, 16, {4, 4}, 16, 0, 0, kit::kitNullPtrErr, true},
+    {"empty copy and source step too small", {3, 0}, 11, {4, 4}, 16, 0, 0, kit::kitSizeErr},
 };

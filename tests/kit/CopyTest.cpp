@@ -35,7 +35,8 @@ TEST(CopyConstBorder8uC4, RefusesAndWritesNothing) {
     const uint8_t value[4] = {1, 2, 3, 4};
     for (const BorderedCopyRefusal& c : kBorderedCopyRefusals) {
         std::vector<uint8_t> dst(64, 0xAB);
-        EXPECT_EQ(kit::CopyConstBorder8uC4(src.data(), c.srcStep, c.srcSize, dst.data(), c.dstStep,
+        uint8_t* const destination = c.nullDestination ? nullptr : dst.data();
+        EXPECT_EQ(kit::CopyConstBorder8uC4(src.data(), c.srcStep, c.srcSize, destination, c.dstStep,
                                            c.dstSize, c.top, c.left, value),
                   c.status)
             << c.what;

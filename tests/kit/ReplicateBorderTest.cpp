@@ -56,7 +56,8 @@ TEST(CopyReplicateBorder, RefusesAsTheConstantBorderCopyDoes) {
     const std::vector<uint8_t> src(64, 9);
     for (const BorderedCopyRefusal& c : kBorderedCopyRefusals) {
         std::vector<uint8_t> dst(64, 0xAB);
-        EXPECT_EQ(kit::CopyReplicateBorder8uC4(src.data(), c.srcStep, c.srcSize, dst.data(),
+        uint8_t* const destination = c.nullDestination ? nullptr : dst.data();
+        EXPECT_EQ(kit::CopyReplicateBorder8uC4(src.data(), c.srcStep, c.srcSize, destination,
                                                c.dstStep, c.dstSize, c.top, c.left),
                   c.status)
             << c.what;

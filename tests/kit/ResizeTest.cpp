@@ -161,6 +161,20 @@ const RefusalCase kRefusals[] = {
      8, kit::kitInterpolationErr},
     {"nothing left", false, false, {8, 8}, 0, {0, 0, 8, 8}, {16, 16}, 0, 0.05, 0.5, 16,
      kit::kitResizeNoOperationErr},
+    // Two rules broken at once: the status of the check that comes first.
+    // The order is null, size, step, region, factor, code, then the extent.
+    {"null source and empty region", true, false, {8, 8}, 0, {0, 0, 0, 8}, {16, 16}, 0, 2, 2, 16,
+     kit::kitNullPtrErr},
+    {"empty source and step below its width", false, false, {8, 0}, 28, {0, 0, 8, 8}, {16, 16}, 0,
+     2, 2, 16, kit::kitSizeErr},
+    {"step below its width and region outside", false, false, {8, 8}, 28, {8, 0, 2, 2}, {16, 16},
+     0, 2, 2, 16, kit::kitStepErr},
+    {"region outside and zero factor", false, false, {8, 8}, 0, {8, 0, 2, 2}, {16, 16}, 0, 0, 2,
+     16, kit::kitRoiOutsideImage},
+    {"zero factor and unknown code", false, false, {8, 8}, 0, {0, 0, 8, 8}, {16, 16}, 0, 0, 2, 3,
+     kit::kitResizeFactorErr},
+    {"unknown code and nothing left", false, false, {8, 8}, 0, {0, 0, 8, 8}, {16, 16}, 0, 0.05,
+     0.5, 3, kit::kitInterpolationErr},
 };
 
 TEST(Resize32fC1, RefusesAndWritesNothing) {
