@@ -56,4 +56,28 @@ TEST(SetChannel8uC4, SetsOneByteOfEachPixelInTheRegion) {
     }
 }
 
+// Each case breaks the rule named first; the ones that break two show which
+// check comes first: null before size before step.
+TEST(SetChannel8uC4, RefusesAndWritesNothing) {
+    struct Case {
+        const char* what;
+        bool nullImage;
+        KitSize size;
+        int step;
+        int status;
+    };
+    const Case cases[] = {
+        {"step too small", false, {3, 2}, 11, kit::kitStepErr},
+        {"null image and empty region", true, {0, 2}, 20, kit::kitNullPtrErr},
+        {"empty region and step too small", false, {3, 0}, 11, kit::kitSizeErr},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> image(40, 0xAB);
+        EXPECT_EQ(kit::SetChannel8uC4(7, c.nullImage ? nullptr : image.data(), c.step, c.size),
+                  c.status)
+            << c.what;
+        for (uint8_t b : image) ASSERT_EQ(b, 0xAB) << c.what;
+    }
+}
+
 }  // namespace
