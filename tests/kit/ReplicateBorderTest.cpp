@@ -24,28 +24,45 @@ const Member kMembers[] = {{1, kit::CopyReplicateBorder8uC1},
                            {4, kit::CopyReplicateBorder8uC4}};
 
 TEST(CopyReplicateBorder, BorderShowsTheNearestEdgePixel) {
-    // A 4 x 3 source into a 6 x 5 region, one row and one pixel of border
-    // before it: destination (x, y) shows source (clamp(x - 1, 0, 3),
-    // clamp(y - 1, 0, 2)); the destination's row ends beyond the region (its
-    // step has room for 8 pixels) and the rows after it stay untouched.
-    for (const Member& m : kMembers) {
-        const int c = m.channels;
-        std::vector<uint8_t> src(3 * 5 * c);
-        for (size_t i = 0; i < src.size(); ++i) src[i] = static_cast<uint8_t>(1 + i);
-        const int dstStep = 8 * c;
-        std::vector<uint8_t> dst(6 * dstStep, 0xEE);
-        ASSERT_EQ(m.copy(src.data(), 5 * c, {4, 3}, dst.data(), dstStep, {6, 5}, 1, 1),
-                  kit::kitNoErr);
-        for (int y = 0; y < 6; ++y) {
-            for (int x = 0; x < 8; ++x) {
-                for (int b = 0; b < c; ++b) {
-                    const uint8_t got = dst[y * dstStep + x * c + b];
-                    if (x >= 6 || y >= 5) {
-                        EXPECT_EQ(got, 0xEE) << c << ": " << x << "," << y;
-                        continue;
+    // A 4 x 3 source (5 pixels a row) into a region with `top` rows and `left`
+    // pixels of border before it: destination (x, y) shows source
+    // (clamp(x - left, 0, 3), clamp(y - top, 0, 2)).  The destination's rows
+    // have room for 10 pixels and there is one row after the region: what lies
+    // beyond the region stays untouched.
+    struct Geometry {
+        const char* what;
+        KitSize region;
+        int top, left;
+    };
+    const Geometry geometries[] = {
+        {"one pixel of border all round", {6, 5}, 1, 1},
+        // right border 9 - 2 - 4 = 3 pixels, wider than the left; 1 row below
+        {"wider border right than left", {9, 5}, 1, 2},
+    };
+    for (const Geometry& g : geometries) {
+        for (const Member& m : kMembers) {
+            SCOPED_TRACE(testing::Message() << g.what << ", " << m.channels << " channels");
+            const int c = m.channels;
+            std::vector<uint8_t> src(3 * 5 * c);
+            for (size_t i = 0; i < src.size(); ++i) src[i] = static_cast<uint8_t>(1 + i);
+            const int dstStep = 10 * c;
+            const int rows = g.region.height + 1;
+            std::vector<uint8_t> dst(rows * dstStep, 0xEE);
+            ASSERT_EQ(m.copy(src.data(), 5 * c, {4, 3}, dst.data(), dstStep, g.region, g.top,
+                             g.left),
+                      kit::kitNoErr);
+            for (int y = 0; y < rows; ++y) {
+                for (int x = 0; x < 10; ++x) {
+                    for (int b = 0; b < c; ++b) {
+                        const uint8_t got = dst[y * dstStep + x * c + b];
+                        if (x >= g.region.width || y >= g.region.height) {
+                            ASSERT_EQ(got, 0xEE) << x << "," << y;
+                            continue;
+                        }
+                        const int sx = std::clamp(x - g.left, 0, 3);
+                        const int sy = std::clamp(y - g.top, 0, 2);
+                        ASSERT_EQ(got, src[sy * 5 * c + sx * c + b]) << x << "," << y;
                     }
-                    const int sx = std::clamp(x - 1, 0, 3), sy = std::clamp(y - 1, 0, 2);
-                    EXPECT_EQ(got, src[sy * 5 * c + sx * c + b]) << c << ": " << x << "," << y;
                 }
             }
         }
