@@ -226,6 +226,47 @@ TEST(Lanczos, WeightsAreNormalisedAndSymmetric) {
     EXPECT_EQ(w[5], 0.0f);
 }
 
+// Weights worked out apart from the code: the kernel K(t) = 3 sin(pi t)
+// sin(pi t / 3) / (pi t)^2 in 30-digit arithmetic, read between the table's
+// points t = n / 100 as the kit reads it, then divided by the six values'
+// sum.  The kit's float table, interpolation and division each round by up
+// to about 6e-8; the tolerance, stated once, allows for three such roundings.
+constexpr double kWeightTolerance = 2e-7;
+
+TEST(Lanczos, WeightsMatchValuesWorkedOutApart) {
+    struct Case {
+        const char* what;
+        float f;
+        double weights[kit::resample::kLanczosTaps];
+    };
+    const Case cases[] = {
+        // |d| = 2.5, 1.5, 0.5 twice: K = 0.24 / pi^2, -4 / (3 pi^2), 6 / pi^2.
+        // Times 75 pi^2 these are 18, -100, 450, summing to 736 over the six
+        // taps, so the weights are 18 / 736, -100 / 736 and 450 / 736.
+        {"halfway", 0.5f, {9.0 / 368, -25.0 / 184, 225.0 / 368, 225.0 / 368, -25.0 / 184, 9.0 / 368}},
+        // |d| = 2.25, 1.25, 0.25, 0.75, 1.75, 2.75, all on the table's points:
+        // K = 0.03002109145, -0.1328710184, 0.8900670517, 0.2701898230,
+        // -0.0677913359, 0.007355926047, summing to 0.996971538.
+        {"a quarter", 0.25f,
+         {0.03011228536, -0.1332746355, 0.8927707741, 0.2710105683, -0.06799726303,
+          0.00737827086}},
+        // |d| = 2.4375, 1.4375, 0.4375, 0.5625, 1.5625, 2.5625: 100 |d| falls a
+        // quarter or three quarters of the way between two points, e.g. K at
+        // 243.75 is 0.75 K(2.44) + 0.25 K(2.43) = 0.02787420529 (the kernel
+        // itself there is 0.02787694437).  The six sum to 0.9944958224.
+        {"between the table's points", 0.4375f,
+         {0.02802847901, -0.1447455975, 0.6926815123, 0.5263611343, -0.1225165585,
+          0.02019103042}},
+    };
+    for (const Case& c : cases) {
+        float w[kit::resample::kLanczosTaps];
+        kit::resample::LanczosWeights(c.f, w);
+        for (int k = 0; k < kit::resample::kLanczosTaps; ++k) {
+            EXPECT_NEAR(w[k], c.weights[k], kWeightTolerance) << c.what << ", tap " << k;
+        }
+    }
+}
+
 // The resize as a literal, per-pixel reading of its arithmetic: for every
 // output pixel, each of the six tapped rows is filtered across in float, then
 // the six row values are combined down.  The kit must match it bit for bit.
