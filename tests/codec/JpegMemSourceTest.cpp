@@ -202,17 +202,54 @@ TEST(JpegMemSource, EmptyBlockSuspendsTheHeaderRead) {
     EXPECT_EQ(out.headerResult, JPEG_SUSPENDED);
 }
 
-TEST(JpegErrorExit, JumpsBackWithOne) {
-    jpeg_decompress_struct decompressor{};
-    TJpegErrorManager errors{};
-    decompressor.err = &errors.manager;
-    switch (setjmp(errors.jumpBuffer)) {
-        case 0:
-            JpegErrorExit(reinterpret_cast<j_common_ptr>(&decompressor));
-        case 1:
-            break;
-        default:
-            ADD_FAILURE() << "setjmp came back with a value other than 1";
+// Message hooks that count their calls, so that a message put out on the way
+// to the jump shows.
+int gMessageHookCalls = 0;
+
+void CountMessage(j_common_ptr) {
+    ++gMessageHookCalls;
+}
+
+void CountEmittedMessage(j_common_ptr, int) {
+    ++gMessageHookCalls;
+}
+
+void CountFormattedMessage(j_common_ptr, char* buffer) {
+    ++gMessageHookCalls;
+    buffer[0] = '\0';
+}
+
+// The jump comes back with 1 whatever message libjpeg has set, and no
+// message hook runs first.
+TEST(JpegErrorExit, JumpsBackWithOneAndPutsOutNoMessage) {
+    struct Case {
+        const char* what;
+        int messageCode;
+    };
+    const Case cases[] = {
+        {"no message set", 0},
+        {"a message set", JERR_NO_SOI},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        jpeg_decompress_struct decompressor{};
+        TJpegErrorManager errors{};
+        decompressor.err = jpeg_std_error(&errors.manager);
+        errors.manager.output_message = CountMessage;
+        errors.manager.emit_message = CountEmittedMessage;
+        errors.manager.format_message = CountFormattedMessage;
+        errors.manager.msg_code = c.messageCode;
+        gMessageHookCalls = 0;
+        switch (setjmp(errors.jumpBuffer)) {
+            case 0:
+                JpegErrorExit(reinterpret_cast<j_common_ptr>(&decompressor));
+            case 1:
+                break;
+            default:
+                ADD_FAILURE() << "setjmp came back with a value other than 1";
+        }
+        EXPECT_EQ(gMessageHookCalls, 0);
+        EXPECT_EQ(errors.manager.msg_code, c.messageCode);
     }
 }
 
@@ -285,6 +322,26 @@ TEST_F(JpegMemSourceHooks, HandsOverTheBlockInChunksThenTheEndMarker) {
             EXPECT_TRUE(BufferHoldsEndMarker());
         }
     }
+}
+
+// Mid-block, after a fill and a skip: the start mark is set again, and
+// nothing else moves, so the next fill carries on where the block stood.
+TEST_F(JpegMemSourceHooks, InitSourceOnlyMarksTheStart) {
+    Attach(10000);
+    ASSERT_TRUE(Fill());
+    Skip(100);
+    ASSERT_FALSE(source.atStart);
+    const jpeg_source_mgr manager = source.manager;
+    const int32_t remaining = source.remaining;
+    const JOCTET* next = source.next;
+    std::vector<JOCTET> chunk(source.chunk, source.chunk + kJpegChunkBytes);
+
+    JpegMemInitSource(&decompressor);
+    EXPECT_TRUE(source.atStart);
+    EXPECT_EQ(std::memcmp(&source.manager, &manager, sizeof manager), 0);
+    EXPECT_EQ(source.remaining, remaining);
+    EXPECT_EQ(source.next, next);
+    EXPECT_TRUE(std::equal(chunk.begin(), chunk.end(), source.chunk));
 }
 
 TEST_F(JpegMemSourceHooks, EmptyBlockAnswersEveryFillWithSuspension) {
