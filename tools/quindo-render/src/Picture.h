@@ -21,12 +21,23 @@ struct Picture {
     PF_LayerDef Layer() { return {pixels.data(), width * 4, width, height, 0}; }
 };
 
+// The size of the built-in test pattern: a frame of standard-definition
+// video, large enough for the ripples at the default settings to read as
+// ripples.
+constexpr int kPatternWidth = 720;
+constexpr int kPatternHeight = 576;
+
 // A colourful test pattern: colour bars over a checkerboard whose hue runs
 // across and whose brightness runs down, so that every bend of the water
 // shows.
 Picture TestPattern(int width, int height);
 
-// Reads a PNG file of any colour type; pixels without alpha get alpha 255.
+// Reads a PNG file of any colour type and bit depth.  Each sample reads as
+// its own value brought to 8 bits (no gamma or colour-space chunk is
+// applied); pixels without alpha get alpha 255, and pixels with alpha keep
+// their colour.  False with a one-line message saying what is wrong: no such
+// file, a folder, an empty file, not a PNG, a file cut short or damaged, or
+// a side longer than kMaxSide (refused before the pixels are allocated).
 bool ReadPng(const std::string& path, Picture* picture, std::string* error);
 
 // Writes a PNG file so that `path` either keeps what it held or holds the
