@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 
 #include "Picture.h"
 #include "RenderJob.h"
@@ -119,8 +120,10 @@ TEST_F(RenderTool, BuiltInPictureFramesMatchTheEngineCalledDirectly) {
     s.strength = 0.9f;
     s.light = 0.8f;
     const std::vector<int> order{10, 3, 4};
-    ExpectFramesEqual(dir / "frames", order,
-                      RenderDirectly(render::TestPattern(320, 240), s, order));
+    ExpectFramesEqual(
+        dir / "frames", order,
+        RenderDirectly(render::TestPattern(render::kPatternWidth, render::kPatternHeight), s,
+                       order));
 }
 
 // A picture from a file, of an odd size with varied alpha; the drop point is
@@ -149,16 +152,38 @@ TEST_F(RenderTool, PictureFileFramesMatchTheEngineCalledDirectly) {
 }
 
 struct FailingRun {
+    const char* name;
     std::vector<std::string> args;
     int status;
     const char* message;
 };
 
-class RenderToolRefuses : public RenderTool, public ::testing::WithParamInterface<FailingRun> {};
+void PrintTo(const FailingRun& run, std::ostream* out) { *out << run.name; }
 
-// One line on stderr, a non-zero status, and no frame written.
-TEST_P(RenderToolRefuses, WithOneLineAndNoFrames) {
-    std::ofstream(dir / "file") << "x";
+class RenderToolRefuses : public RenderTool, public ::testing::WithParamInterface<FailingRun> {
+protected:
+    // Inputs for the runs to refuse, and one good picture.
+    void SetUp() override {
+        RenderTool::SetUp();
+        std::ofstream(dir / "file") << "x";
+        std::ofstream(dir / "empty.png");
+        std::ofstream(dir / "photo.png", std::ios::binary) << "\xFF\xD8\xFF\xE0\x00\x10JFIF";
+        fs::create_directory(dir / "folder.png");
+        std::string error;
+        ASSERT_TRUE(render::WritePng((dir / "small.png").string(), render::TestPattern(37, 23),
+                                     &error))
+            << error;
+        ASSERT_TRUE(render::WritePng((dir / "cut.png").string(), render::TestPattern(37, 23),
+                                     &error))
+            << error;
+        fs::resize_file(dir / "cut.png", fs::file_size(dir / "cut.png") / 2);
+    }
+};
+
+// One line on stderr that says what is wrong, the status, and nothing made:
+// no frame, no folder, no other file.
+TEST_P(RenderToolRefuses, WithOneLineAndLeavesNothing) {
+    const std::vector<std::string> before = Files(dir);
     std::vector<std::string> args = GetParam().args;
     for (std::string& a : args) {
         if (a.rfind("@", 0) == 0) a = (dir / a.substr(1)).string();
@@ -168,34 +193,42 @@ TEST_P(RenderToolRefuses, WithOneLineAndNoFrames) {
     EXPECT_EQ(r.err.rfind("quindo-render: error: ", 0), 0u) << r.err;
     EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-    EXPECT_EQ(Files(dir), std::vector<std::string>{"file"});
+    EXPECT_EQ(Files(dir), before);
 }
 
-// "@name" is a path inside the test's folder.
+// "@name" is a path inside the test's folder.  Bad usage and bad input exit
+// with 2, before anything is made; a failure to write exits with 1.
 INSTANTIATE_TEST_SUITE_P(
     Runs, RenderToolRefuses,
     ::testing::Values(
-        FailingRun{{"@none.png", "-o", "@frames"}, 1, "cannot read picture"},
-        FailingRun{{"@file", "-o", "@frames"}, 1, "cannot read picture"},
-        FailingRun{{"--strength", "2", "-o", "@frames"}, 2, "expected 0..1"},
-        FailingRun{{"-f", "1,,2", "-o", "@frames"}, 2, "bad frame list"},
-        FailingRun{{"--colour", "red", "-o", "@frames"}, 2, "unknown option"},
-        FailingRun{{"-o", "@file"}, 1, "cannot make output folder"}));
+        FailingRun{"MissingPicture", {"@none.png", "-o", "@frames"}, 2,
+                   "cannot read picture"},
+        FailingRun{"PictureIsAFolder", {"@folder.png", "-o", "@frames"}, 2, "it is a folder"},
+        FailingRun{"EmptyPicture", {"@empty.png", "-o", "@frames"}, 2, "the file is empty"},
+        FailingRun{"TextPicture", {"@file", "-o", "@frames"}, 2, "it is not a PNG file"},
+        FailingRun{"JpegPicture", {"@photo.png", "-o", "@frames"}, 2, "it looks like a JPEG"},
+        FailingRun{"CutPicture", {"@cut.png", "-o", "@frames"}, 2, "the file is cut short"},
+        FailingRun{"DropOutsideThePattern", {"--drop", "721,10", "-f", "0", "-o", "@frames"}, 2,
+                   "drop point 721,10 lies outside the 720 x 576 picture"},
+        FailingRun{"DropOutsideThePicture", {"@small.png", "--drop", "10,23.5", "-o", "@frames"},
+                   2, "drop point 10,23.5 lies outside the 37 x 23 picture"},
+        FailingRun{"SliderOutOfRange", {"--strength", "2", "-o", "@frames"}, 2, "expected 0..1"},
+        FailingRun{"HexadecimalFrameRate", {"--fps", "0x10", "-o", "@frames"}, 2,
+                   "bad frame rate"},
+        FailingRun{"BadFrameList", {"-f", "1,,2", "-o", "@frames"}, 2, "bad frame list"},
+        FailingRun{"UnknownOption", {"--colour", "red", "-o", "@frames"}, 2, "unknown option"},
+        FailingRun{"OutputIsAFile", {"-o", "@file"}, 2, "exists and is not a folder"},
+        FailingRun{"OutputInsideAFile", {"-f", "0", "-o", "@file/frames"}, 1, "/file/frames"}),
+    [](const ::testing::TestParamInfo<FailingRun>& info) { return info.param.name; });
 
-TEST_F(RenderTool, RefusesADropPointOutsideThePicture) {
-    const RunResult r = Run({"--drop", "321,10", "-f", "0", "-o", (dir / "frames").string()});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("outside the 320 x 240 picture"), std::string::npos) << r.err;
-    EXPECT_TRUE(Files(dir / "frames").empty());
-}
-
-TEST_F(RenderTool, HelpNamesEveryOption) {
+TEST_F(RenderTool, HelpNamesEveryOptionAndTheExitStatuses) {
     const RunResult r = Run({"--help"});
     EXPECT_EQ(r.status, 0);
-    for (const char* option : {"--frames", "--output", "--fps", "--drop", "--density",
-                               "--strength", "--viscosity", "--tension", "--resistance",
-                               "--inertia", "--light", "--help"}) {
-        EXPECT_NE(r.out.find(option), std::string::npos) << option;
+    for (const char* text : {"--frames", "--output", "--fps", "--drop", "--density",
+                             "--strength", "--viscosity", "--tension", "--resistance",
+                             "--inertia", "--light", "--help", "exit status: 0 done; 2 bad",
+                             "1 a failure"}) {
+        EXPECT_NE(r.out.find(text), std::string::npos) << text;
     }
 }
 

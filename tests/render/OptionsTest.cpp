@@ -1,6 +1,8 @@
 // The command line of quindo-render.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "Options.h"
 
 namespace {
@@ -10,9 +12,12 @@ using render::ParseFrameList;
 using render::ParseOptions;
 
 struct FrameListCase {
+    const char* name;
     const char* text;
     std::vector<int> frames; // empty: refused
 };
+
+void PrintTo(const FrameListCase& c, std::ostream* out) { *out << c.name; }
 
 class FrameList : public ::testing::TestWithParam<FrameListCase> {};
 
@@ -32,17 +37,28 @@ TEST_P(FrameList, ParsesRangesAndListsInTheirOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lists, FrameList,
-    ::testing::Values(FrameListCase{"0-4", {0, 1, 2, 3, 4}}, FrameListCase{"10,3,4", {10, 3, 4}},
-                      FrameListCase{"7", {7}}, FrameListCase{"2-2", {2}},
-                      FrameListCase{"0-1,5,3-4", {0, 1, 5, 3, 4}},
-                      FrameListCase{"99999", {99999}}, FrameListCase{"3,3", {3, 3}},
+    ::testing::Values(FrameListCase{"Range", "0-4", {0, 1, 2, 3, 4}},
+                      FrameListCase{"OutOfOrder", "10,3,4", {10, 3, 4}},
+                      FrameListCase{"OneFrame", "7", {7}},
+                      FrameListCase{"RangeOfOne", "2-2", {2}},
+                      FrameListCase{"RangesAndFrames", "0-1,5,3-4", {0, 1, 5, 3, 4}},
+                      FrameListCase{"LastFrame", "99999", {99999}},
+                      FrameListCase{"Repeat", "3,3", {3, 3}},
                       // Refused:
-                      FrameListCase{"", {}}, FrameListCase{"3-1", {}}, FrameListCase{"-1", {}},
-                      FrameListCase{"1-", {}}, FrameListCase{"1,,2", {}},
-                      FrameListCase{"1,", {}}, FrameListCase{",1", {}},
-                      FrameListCase{"100000", {}}, FrameListCase{"1.5", {}},
-                      FrameListCase{"a", {}}, FrameListCase{"1-2-3", {}},
-                      FrameListCase{" 1", {}}, FrameListCase{"+1", {}}));
+                      FrameListCase{"Empty", "", {}},
+                      FrameListCase{"Backwards", "3-1", {}},
+                      FrameListCase{"Negative", "-1", {}},
+                      FrameListCase{"OpenRange", "1-", {}},
+                      FrameListCase{"EmptyItem", "1,,2", {}},
+                      FrameListCase{"TrailingComma", "1,", {}},
+                      FrameListCase{"LeadingComma", ",1", {}},
+                      FrameListCase{"PastTheLastFrame", "100000", {}},
+                      FrameListCase{"Fraction", "1.5", {}},
+                      FrameListCase{"Letter", "a", {}},
+                      FrameListCase{"TwoDashes", "1-2-3", {}},
+                      FrameListCase{"LeadingSpace", " 1", {}},
+                      FrameListCase{"Sign", "+1", {}}),
+    [](const ::testing::TestParamInfo<FrameListCase>& info) { return info.param.name; });
 
 // Every frame once is the most a list may name; repeats count, so a long
 // argument cannot ask for gigabytes of frame numbers.
@@ -94,10 +110,56 @@ TEST(CommandLine, SetsEveryValue) {
     }
 }
 
+// Numbers are plain decimal: what strtod reads beyond that (hexadecimal,
+// "inf", "nan", leading spaces) is refused, and a value too small for a
+// double is a valid 0.
+struct NumberCase {
+    const char* name;
+    std::vector<std::string> args;
+    double strength; // the Drop Strength read
+};
+
+void PrintTo(const NumberCase& c, std::ostream* out) { *out << c.name; }
+
+class DecimalNumber : public ::testing::TestWithParam<NumberCase> {};
+
+TEST_P(DecimalNumber, IsRead) {
+    Options o;
+    std::string error;
+    ASSERT_TRUE(ParseOptions(GetParam().args, &o, &error)) << error;
+    EXPECT_EQ(o.sliders[1].value, GetParam().strength);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, DecimalNumber,
+    ::testing::Values(NumberCase{"Integer", {"--strength", "1"}, 1.0},
+                      NumberCase{"Fraction", {"--strength", "0.25"}, 0.25},
+                      NumberCase{"NoIntegerPart", {"--strength", ".5"}, 0.5},
+                      NumberCase{"NoFractionDigits", {"--strength", "1."}, 1.0},
+                      NumberCase{"PlusSign", {"--strength", "+0.5"}, 0.5},
+                      NumberCase{"MinusZero", {"--strength", "-0"}, 0.0},
+                      NumberCase{"Exponent", {"--strength", "25e-2"}, 0.25},
+                      NumberCase{"CapitalExponent", {"--strength", "2.5E-1"}, 0.25},
+                      NumberCase{"SignedExponent", {"--strength", "0.0025e+2"}, 0.25},
+                      // 1e-400 is below the smallest double: it reads as 0.
+                      NumberCase{"Underflow", {"--strength=1e-400"}, 0.0}),
+    [](const ::testing::TestParamInfo<NumberCase>& info) { return info.param.name; });
+
+TEST(CommandLine, FrameRateAndDropPointAreDecimalToo) {
+    Options o;
+    std::string error;
+    ASSERT_TRUE(ParseOptions({"--fps", "2.5e1", "--drop", "1e2,+0.5"}, &o, &error)) << error;
+    EXPECT_EQ(o.fps, 25.0);
+    EXPECT_EQ(o.drop, std::make_pair(100.0, 0.5));
+}
+
 struct BadCommandLine {
+    const char* name;
     std::vector<std::string> args;
     const char* message; // part of the error
 };
+
+void PrintTo(const BadCommandLine& c, std::ostream* out) { *out << c.name; }
 
 class RefusedCommandLine : public ::testing::TestWithParam<BadCommandLine> {};
 
@@ -111,19 +173,69 @@ TEST_P(RefusedCommandLine, GivesAOneLineReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, RefusedCommandLine,
-    ::testing::Values(BadCommandLine{{"--bogus"}, "unknown option \"--bogus\""},
-                      BadCommandLine{{"--strength"}, "needs a value"},
-                      BadCommandLine{{"--strength", "1.01"}, "expected 0..1"},
-                      BadCommandLine{{"--light=-0.1"}, "expected 0..1"},
-                      BadCommandLine{{"--tension", "nan"}, "expected 0..1"},
-                      BadCommandLine{{"--inertia", "0.5x"}, "expected 0..1"},
-                      BadCommandLine{{"--density", ""}, "expected 0..1"},
-                      BadCommandLine{{"--fps", "0"}, "bad frame rate"},
-                      BadCommandLine{{"--fps", "inf"}, "bad frame rate"},
-                      BadCommandLine{{"--drop", "12"}, "bad drop point"},
-                      BadCommandLine{{"--drop", "-1,3"}, "bad drop point"},
-                      BadCommandLine{{"-f", "4-2"}, "runs backwards"},
-                      BadCommandLine{{"-o="}, "needs a folder"},
-                      BadCommandLine{{"a.png", "b.png"}, "more than one picture"}));
+    ::testing::Values(
+        BadCommandLine{"UnknownOption", {"--bogus"}, "unknown option \"--bogus\""},
+        BadCommandLine{"MissingValue", {"--strength"}, "needs a value"},
+        BadCommandLine{"SliderAboveOne", {"--strength", "1.01"}, "expected 0..1"},
+        BadCommandLine{"SliderBelowZero", {"--light=-0.1"}, "expected 0..1"},
+        BadCommandLine{"NotANumber", {"--tension", "nan"}, "expected 0..1"},
+        BadCommandLine{"TrailingText", {"--inertia", "0.5x"}, "expected 0..1"},
+        BadCommandLine{"EmptyValue", {"--density", ""}, "expected 0..1"},
+        BadCommandLine{"Hexadecimal", {"--strength", "0x0"}, "expected 0..1"},
+        BadCommandLine{"HexadecimalFloat", {"--strength", "0x1p-1"}, "expected 0..1"},
+        BadCommandLine{"LeadingSpace", {"--strength", " 0.5"}, "expected 0..1"},
+        BadCommandLine{"TrailingSpace", {"--strength", "0.5 "}, "expected 0..1"},
+        BadCommandLine{"PointAlone", {"--strength", "."}, "expected 0..1"},
+        BadCommandLine{"ExponentAlone", {"--strength", "e1"}, "expected 0..1"},
+        BadCommandLine{"ExponentWithoutDigits", {"--strength", "1e"}, "expected 0..1"},
+        BadCommandLine{"ExponentSignWithoutDigits", {"--strength", "1e+"}, "expected 0..1"},
+        BadCommandLine{"TwoSigns", {"--strength", "+-1"}, "expected 0..1"},
+        BadCommandLine{"Comma", {"--strength", "0,5"}, "expected 0..1"},
+        BadCommandLine{"ZeroFrameRate", {"--fps", "0"}, "bad frame rate"},
+        BadCommandLine{"InfiniteFrameRate", {"--fps", "inf"}, "bad frame rate"},
+        BadCommandLine{"InfinityFrameRate", {"--fps", "infinity"}, "bad frame rate"},
+        // strtod would read 0x10 as 16, well within 0.1..1000.
+        BadCommandLine{"HexadecimalFrameRate", {"--fps", "0x10"}, "bad frame rate"},
+        // 1e400 is past the largest double.
+        BadCommandLine{"OverflowingFrameRate", {"--fps", "1e400"}, "bad frame rate"},
+        BadCommandLine{"DropWithoutY", {"--drop", "12"}, "bad drop point"},
+        BadCommandLine{"NegativeDrop", {"--drop", "-1,3"}, "bad drop point"},
+        BadCommandLine{"HexadecimalDrop", {"--drop", "0x10,3"}, "bad drop point"},
+        BadCommandLine{"NanDrop", {"--drop", "3,nan"}, "bad drop point"},
+        BadCommandLine{"BackwardsFrames", {"-f", "4-2"}, "runs backwards"},
+        BadCommandLine{"EmptyOutput", {"-o="}, "needs a folder"},
+        BadCommandLine{"TwoPictures", {"a.png", "b.png"}, "more than one picture"}),
+    [](const ::testing::TestParamInfo<BadCommandLine>& info) { return info.param.name; });
+
+// The drop point against the picture's size, checked before anything is
+// made: its right and bottom edges are still inside.
+struct DropCase {
+    const char* name;
+    std::vector<std::string> args;
+    bool inside;
+};
+
+void PrintTo(const DropCase& c, std::ostream* out) { *out << c.name; }
+
+class DropAgainstPicture : public ::testing::TestWithParam<DropCase> {};
+
+TEST_P(DropAgainstPicture, IsInsideOrRefusedWithTheSize) {
+    Options o;
+    std::string error;
+    ASSERT_TRUE(ParseOptions(GetParam().args, &o, &error)) << error;
+    EXPECT_EQ(render::CheckAgainstPicture(o, 320, 240, &error), GetParam().inside) << error;
+    if (!GetParam().inside) {
+        EXPECT_NE(error.find("lies outside the 320 x 240 picture"), std::string::npos) << error;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, DropAgainstPicture,
+    ::testing::Values(DropCase{"Centre", {}, true},
+                      DropCase{"TopLeftCorner", {"--drop", "0,0"}, true},
+                      DropCase{"BottomRightCorner", {"--drop", "320,240"}, true},
+                      DropCase{"PastTheRightEdge", {"--drop", "320.5,10"}, false},
+                      DropCase{"PastTheBottomEdge", {"--drop", "10,241"}, false}),
+    [](const ::testing::TestParamInfo<DropCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -1,12 +1,13 @@
 #include "Options.h"
 
-#include <cerrno>
-#include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
 #include <sstream>
+
+#include "Picture.h"
 
 namespace render {
 
@@ -20,13 +21,38 @@ std::vector<Slider> DefaultSliders() {
             {"light", "Light", 0.6, false}};
 }
 
-// A whole decimal number, finite; nothing else on the text.
+// Whether `text` is a plain decimal number: an optional sign, digits with
+// at most one point among them, and an optional exponent ("e" or "E", an
+// optional sign, digits).  strtod alone would also take hexadecimal
+// ("0x10"), "inf", "nan" and leading spaces.
+bool IsDecimal(const std::string& text) {
+    std::size_t i = 0;
+    const auto digits = [&] {
+        const std::size_t start = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+        return i - start;
+    };
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    std::size_t mantissa = digits();
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0) return false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        if (digits() == 0) return false;
+    }
+    return i == text.size();
+}
+
+// A plain decimal number.  One too small for a double reads as 0 (or the
+// nearest subnormal); one too large is refused.
 bool ParseNumber(const std::string& text, double* value) {
-    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return false;
-    errno = 0;
-    char* end = nullptr;
-    const double v = std::strtod(text.c_str(), &end);
-    if (*end != '\0' || errno == ERANGE || !std::isfinite(v)) return false;
+    if (!IsDecimal(text)) return false;
+    const double v = std::strtod(text.c_str(), nullptr);
+    if (!std::isfinite(v)) return false;
     *value = v;
     return true;
 }
@@ -171,20 +197,35 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
     return true;
 }
 
+bool CheckAgainstPicture(const Options& options, int width, int height, std::string* error) {
+    if (!options.drop) return true; // the centre
+    const auto [x, y] = *options.drop;
+    if (x <= width && y <= height) return true;
+    char text[160];
+    std::snprintf(text, sizeof text, "drop point %g,%g lies outside the %d x %d picture", x, y,
+                  width, height);
+    *error = text;
+    return false;
+}
+
 std::string Usage() {
     return "usage: quindo-render [options] [PICTURE.png]\n"
            "\n"
            "Renders frames of a picture lying under water on which drops keep falling,\n"
            "through the quindoWave effect plug-in, and writes each frame as a PNG file\n"
-           "(frame_NNNNN.png).  Without a picture, a built-in 320 x 240 test pattern is used.\n"
+           "(frame_NNNNN.png).  The picture is a PNG file of at most " +
+           std::to_string(kMaxSide) + " pixels a side;\n"
+           "without one, a built-in " + std::to_string(kPatternWidth) + " x " +
+           std::to_string(kPatternHeight) + " test pattern is used.\n"
            "\n"
            "options:\n"
            "  -f, --frames LIST    frames to render, in order: a range, a list or both,\n"
            "                       e.g. 0-49, 10,3,4 or 0-9,20 (default 0-49; 0..99999)\n"
            "  -o, --output DIR     folder for the frames, made if missing (default frames)\n"
-           "      --fps RATE       frame rate, 0.1..1000 (default 25)\n"
-           "      --drop X,Y       drop point in pixels from the top-left corner\n"
-           "                       (default: the picture's centre)\n"
+           "      --fps RATE       the host's frame rate, 0.1..1000 (default 25); it changes\n"
+           "                       no picture: the water moves one step a frame at any rate\n"
+           "      --drop X,Y       drop point in pixels from the top-left corner, within\n"
+           "                       the picture (default: the picture's centre)\n"
            "      --density V      Drop Density, 0..1 (default 0.95)\n"
            "      --strength V     Drop Strength, 0..1 (default 0.5)\n"
            "      --viscosity V    Viscosity, 0..1 (default 0.2)\n"
@@ -194,8 +235,13 @@ std::string Usage() {
            "      --light V        Light, 0..1 (default 0.6)\n"
            "  -h, --help           show this text\n"
            "\n"
-           "The source layer is always the picture itself.  Frames out of order\n"
-           "(such as 10,3,4) make the effect replay its water surface from frame 0.\n";
+           "Numbers are decimal (such as 0.25, 160 or 1e-3).  The source layer is always\n"
+           "the picture itself.  A frame that does not follow the one before it (such as\n"
+           "3 after 10) makes the effect replay its water surface: from the latest state\n"
+           "it kept before that frame, or else from frame 0.\n"
+           "\n"
+           "exit status: 0 done; 2 bad usage or a bad picture, refused before anything\n"
+           "is made; 1 a failure while rendering or writing.\n";
 }
 
 }  // namespace render

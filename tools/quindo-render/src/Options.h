@@ -43,6 +43,11 @@ bool ParseFrameList(const std::string& text, std::vector<int>* frames, std::stri
 // of range.
 bool ParseOptions(const std::vector<std::string>& args, Options* options, std::string* error);
 
+// Checks the options that depend on the picture, before anything is made:
+// the drop point must lie within a picture of `width` x `height` pixels (its
+// right and bottom edges included).  False with a one-line message.
+bool CheckAgainstPicture(const Options& options, int width, int height, std::string* error);
+
 // The text of --help.
 std::string Usage();
 

@@ -46,13 +46,6 @@ bool SetParameters(standin::Host& host, const Options& options, const Picture& p
     }
     const auto point = options.drop.value_or(std::make_pair(picture.width / 2.0,
                                                             picture.height / 2.0));
-    if (point.first > picture.width || point.second > picture.height) {
-        char text[160];
-        std::snprintf(text, sizeof text, "drop point %g,%g lies outside the %d x %d picture",
-                      point.first, point.second, picture.width, picture.height);
-        *error = text;
-        return false;
-    }
     host.SetPoint(drop, ToFixed(point.first), ToFixed(point.second));
     return true;
 }

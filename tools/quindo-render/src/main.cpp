@@ -1,11 +1,15 @@
 // quindo-render: renders frames of a picture under falling drops through the
 // quindoWave plug-in, on the stand-in host.
+//
+// Exit status: 0 done; 2 bad usage or bad input, refused before anything is
+// made; 1 a failure while rendering or writing.
 #include <signal.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <new>
 #include <string>
 #include <vector>
@@ -15,8 +19,6 @@
 #include "RenderJob.h"
 
 namespace {
-
-constexpr int kPatternWidth = 320, kPatternHeight = 240;
 
 int Fail(const std::string& message, int status) {
     std::fprintf(stderr, "quindo-render: error: %s\n", message.c_str());
@@ -31,6 +33,16 @@ std::string PluginPath() {
     self[n] = '\0';
     std::string path(self);
     return path.substr(0, path.rfind('/') + 1) + "quindoWave.aex";
+}
+
+// An output folder that already exists as something else (a file) is a bad
+// option, refused before anything is made.
+bool OutputFolderIsUsable(const std::string& folder, std::string* error) {
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(folder, ec);
+    if (!std::filesystem::exists(status) || std::filesystem::is_directory(status)) return true;
+    *error = "output folder \"" + folder + "\" exists and is not a folder";
+    return false;
 }
 
 // An interrupted run leaves no partial file: the frame being written is a
@@ -53,10 +65,14 @@ int Run(int argc, char** argv) {
 
     render::Picture picture;
     if (options.picture.empty()) {
-        picture = render::TestPattern(kPatternWidth, kPatternHeight);
+        picture = render::TestPattern(render::kPatternWidth, render::kPatternHeight);
     } else if (!render::ReadPng(options.picture, &picture, &error)) {
-        return Fail(error, 1);
+        return Fail(error, 2);
     }
+    if (!render::CheckAgainstPicture(options, picture.width, picture.height, &error)) {
+        return Fail(error, 2);
+    }
+    if (!OutputFolderIsUsable(options.outputFolder, &error)) return Fail(error, 2);
 
     for (int s : {SIGINT, SIGTERM, SIGHUP}) signal(s, OnSignal);
 
