@@ -27,9 +27,9 @@ struct Picture {
 constexpr int kPatternWidth = 720;
 constexpr int kPatternHeight = 576;
 
-// A colourful test pattern: colour bars over a checkerboard whose hue runs
-// across and whose brightness runs down, so that every bend of the water
-// shows.
+// A colourful test pattern: a checkerboard with thin light grid lines over a
+// hue that runs across and a brightness that falls downwards, so that every
+// bend of the water shows in a straight line or edge.
 Picture TestPattern(int width, int height);
 
 // Reads a PNG file of any colour type and bit depth.  Each sample reads as

@@ -26,33 +26,28 @@ Picture TestPattern(int width, int height) {
     p.width = width;
     p.height = height;
     p.pixels.resize(std::size_t(width) * height);
-    // White, yellow, cyan, green, magenta, red, blue, black.
-    static const uint8_t kBars[8][3] = {{255, 255, 255}, {255, 255, 0}, {0, 255, 255},
-                                        {0, 255, 0},     {255, 0, 255}, {255, 0, 0},
-                                        {0, 0, 255},     {0, 0, 0}};
-    const int barsHeight = height / 4;
-    const int square = width / 20 > 2 ? width / 20 : 2;
+    // Squares of about a thirtieth of the width: small enough that a ripple
+    // bends several of them, large enough to see; a grid line every second
+    // square's edge.
+    const int square = width / 30 > 2 ? width / 30 : 2;
+    const int grid = 2 * square;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             PF_Pixel& px = p.pixels[std::size_t(y) * width + x];
             px.alpha = 255;
-            if (y < barsHeight) {
-                const uint8_t* bar = kBars[x * 8 / width];
-                px.red = bar[0], px.green = bar[1], px.blue = bar[2];
+            // Thin light lines: straight lines show the ripples best.
+            if (x % grid == 0 || y % grid == 0) {
+                px.red = px.green = px.blue = 235;
                 continue;
             }
             double rgb[3];
             Hue(double(x) / width, rgb);
-            const double light = 0.35 + 0.65 * (height - y) / double(height - barsHeight);
+            const double light = 0.4 + 0.6 * (height - y) / double(height);
             const bool dark = ((x / square) + (y / square)) % 2 != 0;
-            const double shade = dark ? 0.55 * light : light;
+            const double shade = dark ? 0.6 * light : light;
             px.red = Byte(rgb[0] * shade);
             px.green = Byte(rgb[1] * shade);
             px.blue = Byte(rgb[2] * shade);
-            // Thin white grid lines: straight lines show the ripples best.
-            if (x % (4 * square) == 0 || (y - barsHeight) % (4 * square) == 0) {
-                px.red = px.green = px.blue = 240;
-            }
         }
     }
     return p;
