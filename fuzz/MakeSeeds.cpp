@@ -288,6 +288,8 @@ std::vector<Seed> OptionsSeeds() {
     const std::vector<std::vector<std::string>> lines = {
         {"-f", "0-9,20", "--fps", "30", "--drop=160,120", "--light", "0.3", "picture.png"},
         {"--frames=10,3,4", "-o", "/tmp/x", "--density=1", "-h"},
+        // The forms a decimal number takes.
+        {"--strength", "1e-400", "--fps=2.5E1", "--drop", "+7.,.5", "--tension", "-0"},
     };
     std::vector<Seed> seeds;
     for (const auto& line : lines) {

@@ -1,6 +1,7 @@
 // quindo-render's command line under arbitrary arguments: the input split at
 // its zero bytes into arguments.  Besides the sanitizers' reports, options
-// that parse must hold only values the renderer can use.
+// that parse must hold only values the renderer can use, and the check
+// against the picture must pass exactly the drop points inside it.
 #include <cmath>
 #include <string>
 #include <vector>
@@ -31,5 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(std::isfinite(options.drop->first) && options.drop->first >= 0);
         FUZZ_CHECK(std::isfinite(options.drop->second) && options.drop->second >= 0);
     }
+    constexpr int kWidth = 720, kHeight = 576;
+    const bool inside = !options.drop ||
+                        (options.drop->first <= kWidth && options.drop->second <= kHeight);
+    error.clear();
+    FUZZ_CHECK(render::CheckAgainstPicture(options, kWidth, kHeight, &error) == inside);
+    FUZZ_CHECK(inside == error.empty());
     return 0;
 }
