@@ -48,7 +48,7 @@ void OnRead(png_structp png, png_bytep data, std::size_t length) {
     if (std::fread(data, 1, length, state->file) == length) return;
     state->reading = true;
     png_error(png, std::ferror(state->file) ? std::strerror(errno)
-                                            : "the file is cut short: it ends inside the picture");
+                                            : "the file is cut short");
 }
 
 // The header, up to the first row.  False after a libpng error.
