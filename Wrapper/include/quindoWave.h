@@ -1,7 +1,7 @@
 /* quindoWave: the effect plug-in.  The host finds it through the declaration
- * shipped beside it (quindoWave.pipl) and sends every command to the one
- * exported function below.  The plug-in needs the engine library
- * (libquindoWaveLib) in its own folder. */
+ * that the library carries (a resource of type "PIPL", identifier 16000) and
+ * sends every command to the one exported function below.  The plug-in
+ * needs the engine library (libquindoWaveLib) in its own folder. */
 #ifndef QUINDO_WAVE_H
 #define QUINDO_WAVE_H
 

@@ -1,98 +1,129 @@
 #include "Declaration.h"
 
-#include <cstring>
-#include <utility>
-
+#include "HostSDK/Resources.h"
 #include "Identity.h"
 
 namespace quindo {
 
 namespace {
 
-// A four-character code as the host stores it: the code read with its first
-// character as the most significant byte, written little-endian, so that
-// its bytes appear reversed ("kind" becomes d, n, i, k).
 constexpr uint32_t FourCC(const char (&code)[5]) {
-    return uint32_t(uint8_t(code[0])) << 24 | uint32_t(uint8_t(code[1])) << 16 |
-           uint32_t(uint8_t(code[2])) << 8 | uint32_t(uint8_t(code[3]));
+    return PF_FOURCC(code[0], code[1], code[2], code[3]);
 }
 
-std::vector<uint8_t> Le16(uint16_t v) {
-    return {uint8_t(v), uint8_t(v >> 8)};
+constexpr std::size_t StringLength(const char* s) {
+    std::size_t n = 0;
+    while (s[n] != '\0') ++n;
+    return n;
 }
 
-std::vector<uint8_t> Le32(uint32_t v) {
-    return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+constexpr uint32_t Padded(std::size_t n) {
+    return static_cast<uint32_t>((n + 3) / 4 * 4);
 }
 
-std::vector<uint8_t> Le16Pair(uint16_t a, uint16_t b) {
-    std::vector<uint8_t> data = Le16(a);
-    data.push_back(uint8_t(b));
-    data.push_back(uint8_t(b >> 8));
-    return data;
-}
-
-class PropertyList {
+// Writes the property list into the declaration's bytes at compile time.
+// Writing past the 282 bytes stops the compilation; so does filling fewer
+// (the static_assert below).
+class PropertyListWriter {
 public:
-    void U16(uint16_t v) { Append(Le16(v)); }
-    void U32(uint32_t v) { Append(Le32(v)); }
-
-    // One property; the data length counts `data` as given, the zero bytes
-    // that follow it up to a multiple of 4 are outside it.
-    void Property(const char (&key)[5], const std::vector<uint8_t>& data) {
-        U32(FourCC("8BIM"));
-        U32(FourCC(key));
-        U32(0);
-        U32(static_cast<uint32_t>(data.size()));
-        Append(data);
-        for (std::size_t n = data.size(); n % 4 != 0; ++n) bytes_.push_back(0);
+    constexpr void U8(uint8_t v) { bytes_[at_++] = v; }
+    constexpr void U16(uint16_t v) {
+        U8(uint8_t(v));
+        U8(uint8_t(v >> 8));
+    }
+    constexpr void U32(uint32_t v) {
+        U16(uint16_t(v));
+        U16(uint16_t(v >> 16));
     }
 
-    std::vector<uint8_t> Take() { return std::move(bytes_); }
+    constexpr void U32Property(const char (&key)[5], uint32_t v) {
+        Begin(key, 4);
+        U32(v);
+        End();
+    }
+    constexpr void U16PairProperty(const char (&key)[5], uint16_t a, uint16_t b) {
+        Begin(key, 4);
+        U16(a);
+        U16(b);
+        End();
+    }
+    // Two bytes of data; the two zero bytes after them are outside the length.
+    constexpr void U16Property(const char (&key)[5], uint16_t v) {
+        Begin(key, 2);
+        U16(v);
+        End();
+    }
+    // A length byte and the characters; the padding zeros count in the length.
+    constexpr void CountedStringProperty(const char (&key)[5], const char* s) {
+        const std::size_t n = StringLength(s);
+        Begin(key, Padded(1 + n));
+        U8(uint8_t(n));
+        for (std::size_t i = 0; i < n; ++i) U8(uint8_t(s[i]));
+        End();
+    }
+    // The characters and their terminator; the padding zeros count in the
+    // length.
+    constexpr void TerminatedStringProperty(const char (&key)[5], const char* s) {
+        const std::size_t n = StringLength(s);
+        Begin(key, Padded(n + 1));
+        for (std::size_t i = 0; i <= n; ++i) U8(uint8_t(s[i]));
+        End();
+    }
+
+    constexpr std::size_t Size() const { return at_; }
+    constexpr const DeclarationBytes& Bytes() const { return bytes_; }
 
 private:
-    void Append(const std::vector<uint8_t>& b) { bytes_.insert(bytes_.end(), b.begin(), b.end()); }
-    std::vector<uint8_t> bytes_;
+    constexpr void Begin(const char (&key)[5], uint32_t length) {
+        U32(FourCC("8BIM"));
+        U32(FourCC(key));
+        U32(0); // property id
+        U32(length);
+        dataStart_ = at_;
+    }
+    // Zero bytes up to the next multiple of 4 of the data.
+    constexpr void End() {
+        while ((at_ - dataStart_) % 4 != 0) U8(0);
+    }
+
+    DeclarationBytes bytes_{};
+    std::size_t at_ = 0;
+    std::size_t dataStart_ = 0;
 };
 
-std::vector<uint8_t> Padded(std::vector<uint8_t> data) {
-    while (data.size() % 4 != 0) data.push_back(0);
-    return data;
-}
-
-// A length byte and the characters; the padding zeros count in the length.
-std::vector<uint8_t> CountedString(const char* s) {
-    const std::size_t n = std::strlen(s);
-    std::vector<uint8_t> data{static_cast<uint8_t>(n)};
-    data.insert(data.end(), s, s + n);
-    return Padded(std::move(data));
-}
-
-// The characters and their terminator; the padding zeros count in the length.
-std::vector<uint8_t> TerminatedString(const char* s) {
-    return Padded(std::vector<uint8_t>(s, s + std::strlen(s) + 1));
-}
-
-}  // namespace
-
-std::vector<uint8_t> EffectDeclaration() {
-    PropertyList list;
+constexpr PropertyListWriter WriteDeclaration() {
+    PropertyListWriter list;
     list.U16(1);
     list.U32(0);  // property-list version
     list.U32(12); // properties that follow
-    list.Property("kind", Le32(FourCC("eFKT")));         // an effect of this host
-    list.Property("name", CountedString(kEffectName));
-    list.Property("catg", CountedString(kEffectCategory));
-    list.Property("wx86", TerminatedString(kEntryPointName));
-    list.Property("ePVR", Le16Pair(2, 0));               // declaration format 2.0
-    list.Property("eSVR", Le16Pair(12, 10));             // effect interface 12.10
-    list.Property("eVER", Le32(kPluginVersion));
-    list.Property("eINF", {0, 0});                       // no information flags
-    list.Property("eGLO", Le32(0));                      // global out flags: none
-    list.Property("eGL2", Le32(0));
-    list.Property("eMNA", CountedString(kEffectName));   // the match name
-    list.Property("aeFL", Le32(8));                      // reserved information
-    return list.Take();
+    list.U32Property("kind", FourCC("eFKT"));  // an effect of this host
+    list.CountedStringProperty("name", kEffectName);
+    list.CountedStringProperty("catg", kEffectCategory);
+    list.TerminatedStringProperty("wx86", kEntryPointName);
+    list.U16PairProperty("ePVR", 2, 0);        // declaration format 2.0
+    list.U16PairProperty("eSVR", 12, 10);      // effect interface 12.10
+    list.U32Property("eVER", kPluginVersion);
+    list.U16Property("eINF", 0);               // no information flags
+    list.U32Property("eGLO", 0);               // global out flags: none
+    list.U32Property("eGL2", 0);
+    list.CountedStringProperty("eMNA", kEffectName); // the match name
+    list.U32Property("aeFL", 8);               // reserved information
+    return list;
 }
+
+constexpr PropertyListWriter kWritten = WriteDeclaration();
+static_assert(kWritten.Size() == kDeclarationSize, "the declaration is 282 bytes");
+
+}  // namespace
+
+// Nothing in the code reads these bytes: `used` keeps the compiler from
+// dropping them, and their section, which the host looks for by name, keeps
+// them in the library.  AddressSanitizer would pad an instrumented global
+// with a red zone inside the section, making it longer than the resource.
+#if defined(__clang__)
+__attribute__((no_sanitize("address")))
+#endif
+[[gnu::used, gnu::section(PF_DECLARATION_SECTION)]]
+constexpr DeclarationBytes kEffectDeclaration = kWritten.Bytes();
 
 }  // namespace quindo

@@ -1,5 +1,5 @@
 // Who the effect is: the names and version that the host sees, both in the
-// declaration shipped beside the plug-in and in the answers to its commands.
+// declaration the library carries and in the answers to its commands.
 #ifndef QUINDO_WAVE_IDENTITY_H
 #define QUINDO_WAVE_IDENTITY_H
 

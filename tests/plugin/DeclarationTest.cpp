@@ -1,16 +1,15 @@
-// The effect declaration file shipped beside the plug-in, read back field by
-// field.
+// The effect declaration: its bytes field by field, and the same bytes in the
+// built plug-in library, where the host reads them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "Declaration.h"
 #include "Identity.h"
+#include "StandInHost/LibraryResource.h"
 
 namespace {
 
@@ -51,11 +50,6 @@ struct Property {
     std::vector<uint8_t> padding;
 };
 
-std::vector<uint8_t> ReadFile(const char* path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
 std::vector<uint8_t> Counted(const std::string& s, std::size_t padTo) {
     std::vector<uint8_t> b(padTo, 0);
     b[0] = uint8_t(s.size());
@@ -63,10 +57,23 @@ std::vector<uint8_t> Counted(const std::string& s, std::size_t padTo) {
     return b;
 }
 
-TEST(Declaration, TheShippedFileHoldsEveryPropertyAsStated) {
-    const std::vector<uint8_t> bytes = ReadFile(QUINDO_DECLARATION_FILE);
+const std::vector<uint8_t> kBytes(quindo::kEffectDeclaration.begin(),
+                                  quindo::kEffectDeclaration.end());
+
+// Compiler and linker keep the bytes, which nothing in the code reads, in the
+// section named after the resource.
+TEST(Declaration, TheBuiltLibraryCarriesIt) {
+    std::vector<uint8_t> carried;
+    std::string error;
+    ASSERT_TRUE(standin::ReadLibraryResource(QUINDO_PLUGIN_FILE, {"PIPL", 16000, 1033}, &carried,
+                                             &error))
+        << error;
+    EXPECT_EQ(carried, kBytes);
+}
+
+TEST(Declaration, HoldsEveryPropertyWithItsPadding) {
+    const std::vector<uint8_t>& bytes = kBytes;
     ASSERT_EQ(bytes.size(), 282u);
-    EXPECT_EQ(bytes, quindo::EffectDeclaration()) << "the file is the build's own";
 
     Reader r(bytes);
     EXPECT_EQ(r.U16(), 1u);
