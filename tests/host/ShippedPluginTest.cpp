@@ -54,6 +54,7 @@ protected:
 };
 
 TEST_F(ShippedPlugin, StartsAndDeclaresItsParameters) {
+    EXPECT_EQ(plugin->EffectName(), "QuindoWave") << "from the declaration the library carries";
     ASSERT_EQ(host.Start(), PF_Err_NONE);
     EXPECT_EQ(host.OutData().num_params, 10);
     const char* names[] = {"Source layer", "Drop Coordinate", "Drop Density", "Drop Strength",
