@@ -1,5 +1,6 @@
 #include "StandInHost/Host.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -74,6 +75,11 @@ double ValueAt(const std::vector<Key>& keys, A_long time) {
     const Key& b = keys[i];
     const double t = (double(time) - a.time) / (double(b.time) - a.time);
     return a.value + (b.value - a.value) * t;
+}
+
+bool AllZero(const PF_ParamDef* def) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(def);
+    return std::all_of(bytes, bytes + sizeof *def, [](uint8_t b) { return b == 0; });
 }
 
 void CheckKeys(const std::vector<Key>& keys) {
@@ -268,6 +274,8 @@ PF_Err Host::CheckoutParam(PF_ProgPtr ref, PF_ParamIndex index, A_long time, A_l
     outstanding_.emplace(def, index);
     if (const PF_Err err = Begin(std::move(r))) return err;
     if (!OwnRef(ref)) return End(PF_Err_BAD_CALLBACK_PARAM);
+    // Like a strict host, it fills only a record cleared to zero bytes.
+    if (!AllZero(def)) return End(PF_Err_BAD_CALLBACK_PARAM);
     if (!ParamAt(index, time, def)) return End(PF_Err_INVALID_INDEX);
     return PF_Err_NONE;
 }

@@ -179,12 +179,21 @@ A_Err Host::NewMemHandle(AEGP_PluginID id, const A_char* what, AEGP_MemSize size
     return PF_Err_NONE;
 }
 
+// A refused lock still leaves a pointer behind, which is not the block's: the
+// caller must go by the result alone.
 A_Err Host::LockMemHandle(AEGP_MemHandle handle, void** pointer) {
+    static uint8_t leftover;
     CallRecord r{Call::LockMemHandle};
     r.pointer = handle;
-    if (const PF_Err err = Begin(std::move(r))) return err;
+    if (const PF_Err err = Begin(std::move(r))) {
+        *pointer = &leftover;
+        return err;
+    }
     Block* block = FindBlock(handle);
-    if (block == nullptr) return End(PF_Err_BAD_CALLBACK_PARAM);
+    if (block == nullptr) {
+        *pointer = &leftover;
+        return End(PF_Err_BAD_CALLBACK_PARAM);
+    }
     ++block->locks;
     *pointer = block->bytes.data();
     return PF_Err_NONE;

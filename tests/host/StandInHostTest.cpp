@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -14,9 +15,15 @@ namespace {
 using standin::Call;
 using standin::Host;
 
-PF_ParamDef Slider(A_long id, float dephault) {
+// A record cleared to zero bytes, padding included, as a check-out needs.
+PF_ParamDef Cleared() {
     PF_ParamDef def;
     std::memset(&def, 0, sizeof def);
+    return def;
+}
+
+PF_ParamDef Slider(A_long id, float dephault) {
+    PF_ParamDef def = Cleared();
     def.uu.id = id;
     def.param_type = PF_Param_FLOAT_SLIDER;
     def.u.fs_d.value = dephault;
@@ -25,8 +32,7 @@ PF_ParamDef Slider(A_long id, float dephault) {
 }
 
 PF_ParamDef Point() {
-    PF_ParamDef def;
-    std::memset(&def, 0, sizeof def);
+    PF_ParamDef def = Cleared();
     def.param_type = PF_Param_POINT;
     return def;
 }
@@ -85,7 +91,7 @@ TEST_F(StandInHost, AnimatedValuesAreInterpolatedLinearly) {
 
 TEST_F(StandInHost, RefusesTheNthCallOfAKind) {
     host.Refuse(Call::CheckoutParam, 2, PF_Err_OUT_OF_MEMORY);
-    PF_ParamDef a, b, c;
+    PF_ParamDef a = Cleared(), b = Cleared(), c = Cleared();
     EXPECT_EQ(host.CheckoutParam(Ref(), 1, 0, 1, 1, &a), PF_Err_NONE);
     EXPECT_EQ(host.CheckoutParam(Ref(), 1, 0, 1, 1, &b), PF_Err_OUT_OF_MEMORY);
     EXPECT_EQ(host.CheckoutParam(Ref(), 1, 0, 1, 1, &c), PF_Err_NONE);
@@ -98,11 +104,28 @@ TEST_F(StandInHost, RefusesTheNthCallOfAKind) {
 }
 
 TEST_F(StandInHost, ChecksTheEffectReferenceAndTheIndex) {
-    PF_ParamDef def;
+    PF_ParamDef def = Cleared();
     EXPECT_EQ(host.CheckoutParam(nullptr, 1, 0, 1, 1, &def), PF_Err_BAD_CALLBACK_PARAM);
     EXPECT_EQ(host.CheckoutParam(Ref(), 7, 0, 1, 1, &def), PF_Err_INVALID_INDEX);
     PF_ParamDef slider = Slider(3, 0.0f);
     EXPECT_EQ(host.AddParam(Ref(), 0, &slider), PF_Err_BAD_CALLBACK_PARAM) << "only appends";
+}
+
+// A record with one byte that is not zero, wherever it lies, is refused and
+// left as it was; the check-in is owed all the same.
+TEST_F(StandInHost, FillsOnlyARecordClearedToZeroBytes) {
+    for (const std::size_t at : {std::size_t{0}, offsetof(PF_ParamDef, u), sizeof(PF_ParamDef) - 1}) {
+        SCOPED_TRACE(at);
+        PF_ParamDef def = Cleared();
+        reinterpret_cast<uint8_t*>(&def)[at] = 1;
+        const PF_ParamDef before = def;
+        EXPECT_EQ(host.CheckoutParam(Ref(), 1, 0, 1, 1, &def), PF_Err_BAD_CALLBACK_PARAM);
+        EXPECT_EQ(std::memcmp(&def, &before, sizeof def), 0) << "nothing filled";
+        EXPECT_EQ(host.CheckinParam(Ref(), &def), PF_Err_NONE);
+    }
+    PF_ParamDef def = Cleared();
+    EXPECT_EQ(host.CheckoutParam(Ref(), 1, 0, 1, 1, &def), PF_Err_NONE);
+    EXPECT_EQ(def.u.fs_d.value, 0.5);
 }
 
 TEST_F(StandInHost, OffersItsSuitesByNameAndVersionAndCountsThem) {
@@ -134,6 +157,13 @@ TEST_F(StandInHost, MemoryIsRealAndKeepsItsRules) {
     EXPECT_EQ(host.FreeMemHandle(dirty), PF_Err_NONE);
     EXPECT_EQ(host.FreeMemHandle(dirty), PF_Err_BAD_CALLBACK_PARAM) << "freed twice";
     EXPECT_EQ(host.LiveBlocks(), 1u);
+    EXPECT_EQ(host.Locks(clear), 1);
+
+    // A refused lock leaves a pointer that is not the block's.
+    host.Refuse(Call::LockMemHandle);
+    p = nullptr;
+    EXPECT_EQ(host.LockMemHandle(clear, &p), PF_Err_BAD_CALLBACK_PARAM);
+    EXPECT_NE(p, nullptr);
     EXPECT_EQ(host.Locks(clear), 1);
 }
 

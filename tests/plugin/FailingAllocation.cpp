@@ -1,5 +1,6 @@
 #include "FailingAllocation.h"
 
+#include <cstring>
 #include <new>
 
 namespace {
@@ -16,7 +17,7 @@ NothrowAllocationFails::~NothrowAllocationFails() { gFail = false; }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     if (gFail) return nullptr;
     try {
-        return ::operator new(size);
+        return std::memset(::operator new(size), 0xA5, size);
     } catch (...) {
         return nullptr;
     }
@@ -25,7 +26,7 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
     if (gFail) return nullptr;
     try {
-        return ::operator new[](size);
+        return std::memset(::operator new[](size), 0xA5, size);
     } catch (...) {
         return nullptr;
     }

@@ -4,6 +4,9 @@
 // records every call the plug-in makes.  Any call can be refused, so that
 // tests reach every failure path of the plug-in.
 //
+// Like a strict host it also refuses a check-out into a record that is not
+// cleared to zero bytes, and writes nothing into it.
+//
 // The host's callbacks carry no context of their own, so one Host at a time
 // is active in a process: the one constructed last and not yet destroyed.
 #ifndef STANDIN_HOST_H
