@@ -178,6 +178,60 @@ TEST_F(RenderTest, AnotherOutputSizeIsCopiedByTheHost) {
     EXPECT_EQ(host.SuiteBalance(kPFWorldTransformSuite), 0);
 }
 
+// A render after a 6 x 4 one, in which one of the input's width, height and
+// row stride, or the output's width or height, differs.  Every render takes
+// the whole input geometry anew, and the engine gets the frame only when both
+// of the output's sides match the input's.
+struct SizeChangeCase {
+    const char* name;
+    int inWidth, inHeight, inRowPixels, outWidth, outHeight;
+    bool toEngine;
+};
+
+void PrintTo(const SizeChangeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SizeChange : public RenderTest, public ::testing::WithParamInterface<SizeChangeCase> {};
+
+TEST_P(SizeChange, TakesTheNewGeometryAndCopiesUnlessBothSidesMatch) {
+    const SizeChangeCase& c = GetParam();
+    PF_LayerDef first = Output();
+    ASSERT_EQ(host.RenderFrame(1, &first), PF_Err_NONE);
+    std::vector<PF_Pixel> changed(8 * 4, PF_Pixel{9, 9, 9, 9});
+    host.SetInputLayer({changed.data(), c.inRowPixels * 4, c.inWidth, c.inHeight, 0});
+    PF_LayerDef out{output.data(), 8 * 4, c.outWidth, c.outHeight, 0};
+    host.ClearCalls();
+    gEngine = FakeEngine{};
+
+    EXPECT_EQ(host.RenderFrame(2, &out), PF_Err_NONE);
+
+    EXPECT_EQ(quindo::gFrameWidth, c.inWidth);
+    EXPECT_EQ(quindo::gFrameHeight, c.inHeight);
+    EXPECT_EQ(quindo::gFrameRowBytes, c.inRowPixels * 4);
+    ASSERT_EQ(gEngine.setParameters.size(), 1u);
+    EXPECT_EQ(gEngine.setParameters[0].width, c.inWidth);
+    EXPECT_EQ(gEngine.setParameters[0].height, c.inHeight);
+    EXPECT_EQ(gEngine.setParameters[0].rowBytes, c.inRowPixels * 4);
+    EXPECT_EQ(gEngine.processFrame.size(), c.toEngine ? 1u : 0u);
+    EXPECT_EQ(host.CallsOf(Call::WorldCopy).size(), c.toEngine ? 0u : 1u);
+    if (c.toEngine && !gEngine.processFrame.empty()) {
+        const ProcessFrameCall& frame = gEngine.processFrame[0];
+        EXPECT_EQ(frame.width, c.inWidth);
+        EXPECT_EQ(frame.height, c.inHeight);
+        EXPECT_EQ(frame.sourceRowBytes, c.inRowPixels * 4);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OneSide, SizeChange,
+    ::testing::Values(SizeChangeCase{"OutputNarrower", 6, 4, 7, 5, 4, false},
+                      SizeChangeCase{"OutputShorter", 6, 4, 7, 6, 3, false},
+                      SizeChangeCase{"InputNarrower", 5, 4, 7, 5, 4, true},
+                      SizeChangeCase{"InputShorter", 6, 3, 7, 6, 3, true},
+                      SizeChangeCase{"InputRowsWider", 6, 4, 8, 6, 4, true}),
+    [](const ::testing::TestParamInfo<SizeChangeCase>& info) { return info.param.name; });
+
 TEST_F(RenderTest, TheHostCopysErrorIsTheResult) {
     host.Refuse(Call::WorldCopy, 0, PF_Err_OUT_OF_MEMORY);
     std::vector<PF_Pixel> small(3 * 2);
