@@ -130,8 +130,8 @@ bool ParseEffectDeclaration(const std::vector<uint8_t>& bytes, EffectDeclaration
         return false;
     }
     if (name != matchName) {
-        return reader.Fail("the effect's name \"" + Shown(name) + "\" differs from its match name \"" +
-                           Shown(matchName) + "\"");
+        return reader.Fail("the effect's name \"" + Shown(name) +
+                           "\" differs from its match name \"" + Shown(matchName) + "\"");
     }
 
     const uint8_t* entry = reader.Data("wx86", 16);

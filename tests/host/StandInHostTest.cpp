@@ -114,7 +114,8 @@ TEST_F(StandInHost, ChecksTheEffectReferenceAndTheIndex) {
 // A record with one byte that is not zero, wherever it lies, is refused and
 // left as it was; the check-in is owed all the same.
 TEST_F(StandInHost, FillsOnlyARecordClearedToZeroBytes) {
-    for (const std::size_t at : {std::size_t{0}, offsetof(PF_ParamDef, u), sizeof(PF_ParamDef) - 1}) {
+    const std::size_t last = sizeof(PF_ParamDef) - 1;
+    for (const std::size_t at : {std::size_t{0}, offsetof(PF_ParamDef, u), last}) {
         SCOPED_TRACE(at);
         PF_ParamDef def = Cleared();
         reinterpret_cast<uint8_t*>(&def)[at] = 1;

@@ -1,5 +1,6 @@
-// Parameter setup: nine declarations, each record exactly as stated and zero
-// everywhere else.
+// Parameter setup: nine declarations in index order, each record holding its
+// type, name, identifier and the fields of its type with the values of the
+// table below, and zero bytes everywhere else.
 #include <cstring>
 
 #include "PluginFixture.h"
@@ -41,7 +42,7 @@ void Blank(T& field) {
     std::memset(&field, 0, sizeof field);
 }
 
-// Checks the stated fields of `def`, blanks them, and expects every byte
+// Checks the expected fields of `def`, blanks them, and expects every byte
 // left, padding included, to be zero.
 void ExpectDeclared(PF_ParamDef def, const Declaration& e) {
     SCOPED_TRACE(e.name);
@@ -79,7 +80,7 @@ void ExpectDeclared(PF_ParamDef def, const Declaration& e) {
     }
     PF_ParamDef allZero;
     std::memset(&allZero, 0, sizeof allZero);
-    EXPECT_EQ(std::memcmp(&def, &allZero, sizeof def), 0) << "a byte outside the stated fields";
+    EXPECT_EQ(std::memcmp(&def, &allZero, sizeof def), 0) << "a byte outside the expected fields";
 }
 
 TEST_F(PluginTest, ParamsSetupDeclaresNineParametersExactly) {
