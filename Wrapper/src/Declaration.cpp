@@ -121,9 +121,11 @@ static_assert(kWritten.Size() == kDeclarationSize, "the declaration is 282 bytes
 // them in the library.  AddressSanitizer would pad an instrumented global
 // with a red zone inside the section, making it longer than the resource.
 #if defined(__clang__)
-__attribute__((no_sanitize("address")))
+#define QUINDO_UNPADDED __attribute__((no_sanitize("address")))
+#else
+#define QUINDO_UNPADDED // gcc pads no global placed in a section of its own
 #endif
-[[gnu::used, gnu::section(PF_DECLARATION_SECTION)]]
+[[gnu::used, gnu::section(PF_DECLARATION_SECTION)]] QUINDO_UNPADDED
 constexpr DeclarationBytes kEffectDeclaration = kWritten.Bytes();
 
 }  // namespace quindo
