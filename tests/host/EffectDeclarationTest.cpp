@@ -7,21 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "ShippedDeclaration.h"
 #include "StandInHost/EffectDeclaration.h"
-#include "StandInHost/LibraryResource.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-Bytes ShippedDeclaration() {
-    Bytes bytes;
-    std::string error;
-    EXPECT_TRUE(standin::ReadLibraryResource(QUINDO_PLUGIN_FILE, {"PIPL", 16000, 1033}, &bytes,
-                                             &error))
-        << error;
-    return bytes;
-}
 
 TEST(EffectDeclaration, TheShippedOneNamesTheEffectAndItsEntryPoint) {
     standin::EffectDeclaration declaration;

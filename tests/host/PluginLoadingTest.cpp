@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "StandInHost/LibraryResource.h"
+#include "ShippedDeclaration.h"
 #include "StandInHost/PluginModule.h"
 
 namespace {
@@ -34,16 +34,6 @@ Bytes ReadFile(const fs::path& path) {
 void WriteFile(const fs::path& path, const Bytes& bytes) {
     std::ofstream file(path, std::ios::binary);
     file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-// The declaration as the built plug-in carries it.
-Bytes ShippedDeclaration() {
-    Bytes bytes;
-    std::string error;
-    EXPECT_TRUE(standin::ReadLibraryResource(QUINDO_PLUGIN_FILE, {"PIPL", 16000, 1033}, &bytes,
-                                             &error))
-        << error;
-    return bytes;
 }
 
 void Put(Bytes* bytes, std::size_t at, const std::string& text) {
@@ -137,6 +127,12 @@ fs::path FirstBytes(CraftedPlugin& t, const char* name, std::size_t n) {
     return t.folder / name;
 }
 
+// The built plug-in with its declaration's section renamed.
+fs::path Renamed(CraftedPlugin& t, const std::string& section) {
+    return t.Objcopy(t.folder / (section + ".aex"),
+                     "--rename-section " + kSection + "=" + section);
+}
+
 // The shipped declaration with `edit` applied, in a copy of the plug-in.
 fs::path EditedDeclaration(CraftedPlugin& t, const fs::path& out,
                            const std::function<void(Bytes*)>& edit) {
@@ -179,22 +175,13 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "no resource PIPL 16000 (language 1033)"},
         RefusedCase{"AnotherLanguage",
-                    [](CraftedPlugin& t) {
-                        return t.Objcopy(t.folder / "german.aex",
-                                         "--rename-section " + kSection + "=.rsrc.PIPL.16000.1031");
-                    },
+                    [](CraftedPlugin& t) { return Renamed(t, ".rsrc.PIPL.16000.1031"); },
                     "only a resource PIPL 16000 (language 1031)"},
         RefusedCase{"AnotherType",
-                    [](CraftedPlugin& t) {
-                        return t.Objcopy(t.folder / "type.aex",
-                                         "--rename-section " + kSection + "=.rsrc.PiPL.16000.1033");
-                    },
+                    [](CraftedPlugin& t) { return Renamed(t, ".rsrc.PiPL.16000.1033"); },
                     "only a resource PiPL 16000"},
         RefusedCase{"AnotherIdentifier",
-                    [](CraftedPlugin& t) {
-                        return t.Objcopy(t.folder / "id.aex",
-                                         "--rename-section " + kSection + "=.rsrc.PIPL.16001.1033");
-                    },
+                    [](CraftedPlugin& t) { return Renamed(t, ".rsrc.PIPL.16001.1033"); },
                     "only a resource PIPL 16001"},
         RefusedCase{"TruncatedPropertyList",
                     [](CraftedPlugin& t) {
