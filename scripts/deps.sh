@@ -2,7 +2,7 @@
 # Installs the Debian packages the build needs, when any is missing.
 # Usage: scripts/deps.sh [extra package ...]
 set -euo pipefail
-packages=(cmake make g++ pkg-config libgtest-dev libbenchmark-dev libpng-dev libjpeg62-turbo-dev "$@")
+packages=(cmake make g++ pkg-config libgtest-dev libbenchmark-dev libpng-dev libdeflate-dev libjpeg62-turbo-dev "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -42,12 +42,13 @@ bool ReadPng(const std::string& path, Picture* picture, std::string* error);
 
 // Writes a PNG file so that `path` either keeps what it held or holds the
 // whole new picture: the picture goes to a temporary file in the same folder,
-// which then replaces `path`.
+// which then replaces `path`.  Opaque pictures are stored as RGB.
 bool WritePng(const std::string& path, const Picture& picture, std::string* error);
 
-// Removes a temporary file that WritePng is writing, if any; safe inside a
-// signal handler.
-void RemovePartialFile();
+// Removes every temporary file being written, on any thread; safe inside a
+// signal handler.  Nothing can be written after it: for a process that is
+// about to end.
+void RemovePartialFiles();
 
 }  // namespace render
 

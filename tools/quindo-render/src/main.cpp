@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Options.h"
@@ -45,10 +46,10 @@ bool OutputFolderIsUsable(const std::string& folder, std::string* error) {
     return false;
 }
 
-// An interrupted run leaves no partial file: the frame being written is a
+// An interrupted run leaves no partial file: each frame being written is a
 // temporary file until it is complete.
 void OnSignal(int signal) {
-    render::RemovePartialFile();
+    render::RemovePartialFiles();
     _exit(128 + signal);
 }
 
@@ -75,6 +76,9 @@ int Run(int argc, char** argv) {
     if (!OutputFolderIsUsable(options.outputFolder, &error)) return Fail(error, 2);
 
     for (int s : {SIGINT, SIGTERM, SIGHUP}) signal(s, OnSignal);
+    // Past a file-size limit a write then fails (EFBIG) and is cleaned up,
+    // instead of the signal ending the run with a temporary file left.
+    signal(SIGXFSZ, SIG_IGN);
 
     // Progress only for a person watching: a terminal on stderr.
     const bool showProgress = isatty(STDERR_FILENO) != 0;
@@ -84,7 +88,7 @@ int Run(int argc, char** argv) {
         std::fprintf(stderr, "\rrendering frame %d (%zu of %zu)  ", frame, position + 1, total);
         std::fflush(stderr);
     };
-    const bool done = render::RunRender(options, picture, PluginPath(), progress, &error);
+    const bool done = render::RunRender(options, std::move(picture), PluginPath(), progress, &error);
     if (showProgress) std::fputc('\n', stderr);
     if (!done) return Fail(error, 1);
     std::printf("wrote %zu frame%s to %s\n", total, total == 1 ? "" : "s",
