@@ -1,11 +1,13 @@
 #include "RenderJob.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <system_error>
 
+#include "FrameWriter.h"
 #include "StandInHost/Host.h"
 #include "StandInHost/PluginModule.h"
 
@@ -50,6 +52,15 @@ bool SetParameters(standin::Host& host, const Options& options, const Picture& p
     return true;
 }
 
+// Encoders beyond this many cannot keep a render thread busier.
+constexpr int kMaxEncoders = 32;
+// Frames waiting for an encoder, beyond one for each: enough that an encoder
+// that finishes finds the next frame ready.
+constexpr std::size_t kQueuedFrames = 2;
+// The most pixel bytes the writer holds, so that large frames do not pile up
+// (an 8192 x 8192 frame is 256 MiB: one at a time).
+constexpr std::size_t kHeldBytes = std::size_t(256) << 20;
+
 }  // namespace
 
 PF_Fixed ToFixed(double pixels) {
@@ -62,15 +73,8 @@ std::string FramePath(const std::string& folder, int frame) {
     return (std::filesystem::path(folder) / name).string();
 }
 
-bool RunRender(const Options& options, const Picture& picture, const std::string& pluginPath,
+bool RunRender(const Options& options, Picture picture, const std::string& pluginPath,
                const Progress& progress, std::string* error) {
-    std::error_code ec;
-    std::filesystem::create_directories(options.outputFolder, ec);
-    if (ec) {
-        *error = "cannot make output folder \"" + options.outputFolder + "\": " + ec.message();
-        return false;
-    }
-
     std::string reason;
     const std::unique_ptr<standin::PluginModule> plugin =
         standin::PluginModule::Load(pluginPath, &reason);
@@ -90,25 +94,37 @@ bool RunRender(const Options& options, const Picture& picture, const std::string
     }
     if (!SetParameters(host, options, picture, error)) return false;
 
-    Picture input = picture; // the host lends the plug-in writable layers
-    host.SetInputLayer(input.Layer());
-    Picture output;
-    output.width = picture.width;
-    output.height = picture.height;
-    output.pixels.resize(picture.pixels.size());
-    PF_LayerDef outputLayer = output.Layer();
+    // Only now, so that a run refused before its first frame leaves no folder.
+    std::error_code ec;
+    std::filesystem::create_directories(options.outputFolder, ec);
+    if (ec) {
+        *error = "cannot make output folder \"" + options.outputFolder + "\": " + ec.message();
+        return false;
+    }
 
-    for (std::size_t i = 0; i < options.frames.size(); ++i) {
+    // The host lends the plug-in writable layers: the run's own picture.
+    host.SetInputLayer(picture.Layer());
+    const std::size_t count = options.frames.size();
+    const int encoders = static_cast<int>(
+        std::min<std::size_t>(std::min(FrameWriter::DefaultEncoders(), kMaxEncoders), count));
+    FrameWriter writer(encoders, std::size_t(encoders) + kQueuedFrames, kHeldBytes);
+    Picture output = writer.Blank(picture.width, picture.height);
+    for (std::size_t i = 0; i < count; ++i) {
         const int frame = options.frames[i];
         if (progress) progress(i, frame);
+        PF_LayerDef outputLayer = output.Layer();
         if (const PF_Err err = host.RenderFrame(frame, &outputLayer)) {
+            std::string ignored; // the frames rendered before are still written
+            writer.Finish(&ignored);
             *error = HostError(("the plug-in could not render frame " +
                                 std::to_string(frame)).c_str(), err);
             return false;
         }
-        if (!WritePng(FramePath(options.outputFolder, frame), output, error)) return false;
+        // The encoders take the frame; the next one is rendered meanwhile.
+        if (!writer.Submit(FramePath(options.outputFolder, frame), std::move(output))) break;
+        if (i + 1 < count) output = writer.Blank(picture.width, picture.height);
     }
-    return true;
+    return writer.Finish(error);
 }
 
 }  // namespace render

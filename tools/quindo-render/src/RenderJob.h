@@ -22,10 +22,12 @@ PF_Fixed ToFixed(double pixels);
 using Progress = std::function<void(std::size_t position, int frame)>;
 
 // Loads the plug-in at `pluginPath`, starts it, sets the parameters from
-// `options` and renders `options.frames` in order into
-// `options.outputFolder`/frame_NNNNN.png.  False with a one-line message at
-// the first failure; frames written before it stay.
-bool RunRender(const Options& options, const Picture& picture, const std::string& pluginPath,
+// `options`, makes the output folder and renders `options.frames` in order
+// into `options.outputFolder`/frame_NNNNN.png; encoder threads write the
+// frames while the next ones are rendered.  False with a one-line message at
+// the first failure: the render stops there, and every frame file that
+// exists is whole.  The picture is lent to the plug-in as the input layer.
+bool RunRender(const Options& options, Picture picture, const std::string& pluginPath,
                const Progress& progress, std::string* error);
 
 // The file a frame is written to.

@@ -1,0 +1,165 @@
+// Runs that stop early: refused before the first frame, cut short by a
+// file-size limit, or ended by a signal.  None leaves a partial file.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "NoisyPicture.h"
+#include "Picture.h"
+#include "RenderJob.h"
+#include "TempFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class StoppedRun : public TempFolderTest {
+protected:
+    // Starts quindo-render with stderr to dir/stderr, under a file-size
+    // limit when `fileLimit` is not 0.
+    pid_t Start(const std::vector<std::string>& args, rlim_t fileLimit = 0) {
+        std::vector<std::string> all{QUINDO_RENDER_PROGRAM};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const std::string err = (dir / "stderr").string();
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int nullFd = open("/dev/null", O_WRONLY);
+            dup2(errFd, STDERR_FILENO);
+            dup2(nullFd, STDOUT_FILENO);
+            if (fileLimit != 0) {
+                const rlimit limit{fileLimit, fileLimit};
+                setrlimit(RLIMIT_FSIZE, &limit);
+            }
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        return pid;
+    }
+
+    static int Wait(pid_t pid) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return status;
+    }
+
+    std::string Stderr() const {
+        std::ifstream f(dir / "stderr");
+        return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+    }
+
+    std::string WriteInput(int width, int height) {
+        const std::string path = (dir / "in.png").string();
+        std::string error;
+        EXPECT_TRUE(render::WritePng(path, NoisyPicture(width, height, 3), &error)) << error;
+        return path;
+    }
+
+    // Every file in the folder is a frame, whole.
+    void ExpectOnlyWholeFrames(const fs::path& folder, int width, int height) {
+        for (const std::string& name : Files(folder)) {
+            ASSERT_EQ(name.rfind("frame_", 0), 0u) << "partial file left: " << name;
+            render::Picture frame;
+            std::string error;
+            ASSERT_TRUE(render::ReadPng((folder / name).string(), &frame, &error)) << error;
+            EXPECT_EQ(frame.width, width);
+            EXPECT_EQ(frame.height, height);
+        }
+    }
+};
+
+// Each noisy 160 x 120 frame needs more than 16 KB: every write fails with
+// EFBIG.  The run ends with one line and status 1 instead of being killed by
+// SIGXFSZ with a hidden half-written file left.
+TEST_F(StoppedRun, AFileSizeLimitEndsTheRunWithOneLineAndNoPartialFile) {
+    const std::string input = WriteInput(160, 120);
+    const int status = Wait(Start({input, "-f", "0-5", "-o", (dir / "frames").string()}, 16384));
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const std::string err = Stderr();
+    EXPECT_EQ(err.rfind("quindo-render: error: cannot write", 0), 0u) << err;
+    EXPECT_NE(err.find(std::strerror(EFBIG)), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(Files(dir / "frames"), std::vector<std::string>{});
+}
+
+class SignalledRun : public StoppedRun, public ::testing::WithParamInterface<int> {};
+
+// Stopped while the encoders are busy: the exit status tells the signal, and
+// the frames written are whole, with no temporary file beside them.
+TEST_P(SignalledRun, LeavesOnlyWholeFrames) {
+    const int signal = GetParam();
+    const std::string input = WriteInput(1280, 720);
+    const fs::path frames = dir / "frames";
+    const pid_t pid = Start({input, "-f", "0-9999", "-o", frames.string()});
+    // Once the first frame is in place, later ones are being encoded.
+    bool started = false;
+    for (int wait = 0; wait < 6000 && !started; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const std::vector<std::string> names = Files(frames);
+        started = std::any_of(names.begin(), names.end(),
+                              [](const std::string& n) { return n.rfind("frame_", 0) == 0; });
+    }
+    kill(pid, started ? signal : SIGKILL);
+    const int status = Wait(pid);
+    ASSERT_TRUE(started) << "no frame written within a minute";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+    ExpectOnlyWholeFrames(frames, 1280, 720);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalledRun, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(sigabbrev_np(info.param));
+                         });
+
+struct RefusedRun {
+    const char* name;
+    const char* plugin; // relative to the test's folder, or null for the real one
+    const char* slider; // a parameter given that the plug-in lacks, or null
+    const char* message;
+};
+
+void PrintTo(const RefusedRun& r, std::ostream* os) { *os << r.name; }
+
+class RefusedBeforeTheFirstFrame : public TempFolderTest,
+                                   public ::testing::WithParamInterface<RefusedRun> {};
+
+// The output folder is made only once the plug-in runs with its parameters
+// set: a run refused earlier leaves no empty folder behind.
+TEST_P(RefusedBeforeTheFirstFrame, MakesNoOutputFolder) {
+    const RefusedRun& c = GetParam();
+    render::Options options;
+    options.outputFolder = (dir / "frames").string();
+    options.frames = {0};
+    if (c.slider != nullptr) options.sliders.push_back({"x", c.slider, 0.5, true});
+    const std::string plugin = c.plugin ? (dir / c.plugin).string() : QUINDO_PLUGIN_FILE;
+    std::string error;
+    EXPECT_FALSE(render::RunRender(options, render::TestPattern(32, 24), plugin, nullptr, &error));
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(dir / "frames"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, RefusedBeforeTheFirstFrame,
+    ::testing::Values(RefusedRun{"NoPlugin", "none.aex", nullptr, "cannot load the plug-in"},
+                      RefusedRun{"UnknownParameter", nullptr, "Wave Colour",
+                                 "no parameter \"Wave Colour\""}),
+    [](const ::testing::TestParamInfo<RefusedRun>& info) { return info.param.name; });
+
+}  // namespace

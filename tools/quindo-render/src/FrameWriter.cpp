@@ -1,0 +1,164 @@
+#include "FrameWriter.h"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <exception>
+#include <new>
+#include <utility>
+
+#include "PngEncoder.h"
+
+namespace render {
+
+FrameWriter::FrameWriter(int encoders, std::size_t maxFrames, std::size_t maxBytes)
+    : maxFrames_(std::max<std::size_t>(maxFrames, 1)), maxBytes_(maxBytes) {
+    encoders = std::max(encoders, 1);
+    encoders_.reserve(std::size_t(encoders));
+    try {
+        for (int i = 0; i < encoders; ++i) encoders_.emplace_back([this] { Encode(); });
+    } catch (...) {
+        Stop();
+        throw;
+    }
+}
+
+FrameWriter::~FrameWriter() { Stop(); }
+
+int FrameWriter::DefaultEncoders() {
+    cpu_set_t set;
+    int cores = 0;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) cores = CPU_COUNT(&set);
+    if (cores <= 0) cores = int(std::thread::hardware_concurrency());
+    return std::max(cores - 1, 1);
+}
+
+Picture FrameWriter::Blank(int width, int height) {
+    Picture p;
+    p.width = width;
+    p.height = height;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!spare_.empty()) {
+            p.pixels = std::move(spare_.back());
+            spare_.pop_back();
+        }
+    }
+    p.pixels.resize(std::size_t(width) * height);
+    return p;
+}
+
+bool FrameWriter::Submit(const std::string& path, Picture frame) {
+    const std::size_t bytes = frame.pixels.size() * sizeof(PF_Pixel);
+    std::unique_lock<std::mutex> lock(mutex_);
+    room_.wait(lock, [&] {
+        return failed_ || heldFrames_ == 0 ||
+               (heldFrames_ < maxFrames_ && heldBytes_ + bytes <= maxBytes_);
+    });
+    if (failed_) return false;
+    queue_.push_back({path, std::move(frame), bytes});
+    ++heldFrames_;
+    heldBytes_ += bytes;
+    lock.unlock();
+    work_.notify_one();
+    return true;
+}
+
+bool FrameWriter::Finish(std::string* error) {
+    std::vector<std::vector<PF_Pixel>> spare;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        closing_ = true;
+        spare.swap(spare_); // freed here, not kept to the end
+    }
+    work_.notify_all();
+    spare.clear();
+    for (std::thread& t : encoders_) t.join();
+    encoders_.clear();
+    if (failed_) *error = error_;
+    return !failed_;
+}
+
+void FrameWriter::Stop() {
+    std::deque<Job> dropped;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        closing_ = true;
+        dropped.swap(queue_);
+    }
+    work_.notify_all();
+    for (std::thread& t : encoders_) t.join();
+    encoders_.clear();
+}
+
+std::deque<FrameWriter::Job>::iterator FrameWriter::NextJob() {
+    return std::find_if(queue_.begin(), queue_.end(), [&](const Job& job) {
+        return std::find(writing_.begin(), writing_.end(), job.path) == writing_.end();
+    });
+}
+
+void FrameWriter::Fail(const std::string& message) {
+    std::deque<Job> dropped;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (failed_) return;
+    failed_ = true;
+    error_ = message;
+    // Frames not started are dropped; the render thread stops at its next
+    // hand-over.
+    for (const Job& job : queue_) {
+        --heldFrames_;
+        heldBytes_ -= job.bytes;
+    }
+    dropped.swap(queue_);
+}
+
+void FrameWriter::Encode() {
+    std::unique_ptr<PngEncoder> encoder;
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            std::deque<Job>::iterator next;
+            work_.wait(lock, [&] {
+                next = NextJob();
+                return next != queue_.end() || failed_ || (closing_ && queue_.empty());
+            });
+            if (next == queue_.end()) return;
+            job = std::move(*next);
+            queue_.erase(next);
+            writing_.push_back(job.path);
+        }
+
+        bool ok = false;
+        std::string error;
+        try {
+            if (encoder == nullptr) encoder = std::make_unique<PngEncoder>();
+            encoder->Filter(job.frame);
+            // The pixels are free now: back to the render thread, unless the
+            // render is over.
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (!closing_) spare_.push_back(std::move(job.frame.pixels));
+            }
+            job.frame.pixels = {};
+            ok = encoder->Write(job.path, &error);
+            encoder->Trim();
+        } catch (const std::bad_alloc&) {
+            error = "out of memory writing \"" + job.path + "\"";
+        } catch (const std::exception& e) {
+            error = "cannot write \"" + job.path + "\": " + e.what();
+        }
+        if (!ok) Fail(error);
+
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            writing_.erase(std::find(writing_.begin(), writing_.end(), job.path));
+            --heldFrames_;
+            heldBytes_ -= job.bytes;
+        }
+        room_.notify_one();
+        work_.notify_all(); // a frame for the same path may go now
+    }
+}
+
+}  // namespace render
