@@ -19,23 +19,33 @@
 //                      horizontal pass, then their vertical pass summed in
 //                      the pixel pass that writes the host's output rows),
 //                      and the two fast upscales alone, into field pictures
+//   Cli/frames:N       quindo-render run on a noisy 1080p picture for N
+//                      frames, PNG files written into a temporary folder;
+//                      the difference of two lengths is the time a frame
+//                      costs once the run is under way
+//   CliPeak8192        quindo-render run for one frame of a flat 8192 x 8192
+//                      picture: its peak resident memory
 //
 // Every benchmark is repeated, the repetitions of all of them interleaved in
 // random order, and reported by its median; the run ends with a summary, one
 // `name: value` a line.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "Cpu.h"
 #include "Grid.h"
+#include "Picture.h"
 #include "ImageKit/LanczosRows.h"
 #include "ImageKit/Resize.h"
 #include "IppiImage.h"
@@ -311,6 +321,108 @@ void UpscaleFast(benchmark::State& state) {
 }
 
 // ---------------------------------------------------------------------------
+// quindo-render, run as a user runs it.
+
+namespace fs = std::filesystem;
+
+constexpr int kCliShortRun = 4;
+constexpr int kCliLongRun = 64;
+constexpr int kPeakSide = 8192;
+
+// The peak resident memory of the CliPeak8192 run, in bytes (0: not run).
+double gPeak8192Bytes = 0;
+
+// A folder of its own for the tool's pictures and frames, removed at exit.
+struct CliFolder {
+    fs::path path;
+    CliFolder() {
+        std::string name = (fs::temp_directory_path() / "quindo-bench-XXXXXX").string();
+        if (mkdtemp(name.data()) != nullptr) path = name;
+    }
+    ~CliFolder() {
+        std::error_code ec;
+        if (!path.empty()) fs::remove_all(path, ec);
+    }
+};
+
+CliFolder& Folder() {
+    static CliFolder folder;
+    return folder;
+}
+
+// The input picture of that name, made on first use: a smooth gradient with
+// noise of up to 15 on every sample (`noisy`), like a grainy photograph, in
+// which deflate finds little to repeat; or one flat colour.
+std::string CliPicture(const char* name, int width, int height, bool noisy) {
+    const fs::path path = Folder().path / name;
+    if (fs::exists(path)) return path.string();
+    render::Picture p;
+    p.width = width;
+    p.height = height;
+    p.pixels.resize(size_t(width) * height, PF_Pixel{255, 90, 140, 200});
+    uint32_t state = 777;
+    auto noise = [&] {
+        state = state * 1664525u + 1013904223u;
+        return int(state >> 28);
+    };
+    for (int y = 0; y < height && noisy; ++y) {
+        for (int x = 0; x < width; ++x) {
+            PF_Pixel& px = p.pixels[size_t(y) * width + x];
+            px.red = uint8_t((x * 192 / width + noise()) & 0xFF);
+            px.green = uint8_t((y * 192 / height + noise()) & 0xFF);
+            px.blue = uint8_t(((x + y) * 96 / (width + height) + noise()) & 0xFF);
+        }
+    }
+    std::string error;
+    if (!render::WritePng(path.string(), p, &error)) std::fprintf(stderr, "%s\n", error.c_str());
+    return path.string();
+}
+
+// Runs quindo-render on `picture` for frames 0..frames-1; false unless it
+// succeeds.  `peakBytes` gets its peak resident memory.
+bool RunTool(const std::string& picture, int frames, double* peakBytes) {
+    const std::string range = "0-" + std::to_string(frames - 1);
+    const std::string out = (Folder().path / "frames").string();
+    const char* argv[] = {QUINDO_RENDER_PROGRAM, picture.c_str(), "-f", range.c_str(), "-o",
+                          out.c_str(), nullptr};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::freopen("/dev/null", "w", stdout);
+        execv(argv[0], const_cast<char**>(argv));
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return false;
+    *peakBytes = usage.ru_maxrss * 1024.0;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void Cli(benchmark::State& state) {
+    const std::string picture = CliPicture("noisy1080.png", kWidth, kHeight, true);
+    double peak = 0;
+    for (auto _ : state) {
+        if (!RunTool(picture, int(state.range(0)), &peak)) {
+            state.SkipWithError("quindo-render failed");
+            return;
+        }
+    }
+}
+
+void CliPeak8192(benchmark::State& state) {
+    const std::string picture = CliPicture("flat8192.png", kPeakSide, kPeakSide, false);
+    double peak = 0;
+    for (auto _ : state) {
+        if (!RunTool(picture, 1, &peak)) {
+            state.SkipWithError("quindo-render failed");
+            return;
+        }
+    }
+    gPeak8192Bytes = peak;
+    state.counters["peak_mb"] = peak / (1 << 20);
+}
+
+// ---------------------------------------------------------------------------
 
 // Keeps the console output and remembers every benchmark's median in
 // seconds, by name.
@@ -367,6 +479,17 @@ void PrintSummary(const MedianReporter& r) {
     line("pixel_pass_ms", ms(r.Median("PixelPass")));
     line("render_fast_ms", ms(r.Median("RenderFast")));
     line("upscale_fast_ms", ms(r.Median("UpscaleFast")));
+    // The tool: a frame's wall time once under way, and against the engine.
+    const double shortRun = r.Median("Cli/frames:" + std::to_string(kCliShortRun));
+    const double longRun = r.Median("Cli/frames:" + std::to_string(kCliLongRun));
+    const double cliFrame =
+        shortRun >= 0 && longRun >= 0 ? (longRun - shortRun) / (kCliLongRun - kCliShortRun) : -1.0;
+    line("cli_frame1080_ms", ms(cliFrame));
+    line("cli_vs_engine", ratio(cliFrame, frame));
+    if (gPeak8192Bytes > 0) {
+        line("cli_peak8192_mb", gPeak8192Bytes / (1 << 20));
+        line("cli_peak8192_copies", gPeak8192Bytes / (double(kPeakSide) * kPeakSide * 4));
+    }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     line("peak_rss_mb", usage.ru_maxrss / 1024.0);
@@ -410,6 +533,9 @@ int main(int argc, char** argv) {
     add("PixelPass", PixelPass)->Unit(kMillisecond);
     add("RenderFast", RenderFast)->Unit(kMillisecond);
     add("UpscaleFast", UpscaleFast)->Unit(kMillisecond);
+    add("Cli", Cli)->ArgName("frames")->Arg(kCliShortRun)->Arg(kCliLongRun)->Iterations(1)
+        ->Unit(kMillisecond);
+    add("CliPeak8192", CliPeak8192)->Iterations(1)->Repetitions(1)->Unit(kMillisecond);
 
     // Repetitions run interleaved in random order unless told otherwise, so
     // that a slow spell of a shared machine spreads over every benchmark

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the engine's benchmarks in Release (build-bench/) and runs them; the
-# run ends with a summary of medians, one `name: value` a line.
+# Builds the benchmarks in Release (build-bench/), with quindo-render and the
+# plug-in that some of them run, and runs them; the run ends with a summary
+# of medians, one `name: value` a line.
 # Usage: scripts/bench.sh [Google Benchmark options, e.g. --benchmark_filter=Step]
 set -euo pipefail
 cd "$(dirname "$0")/.."

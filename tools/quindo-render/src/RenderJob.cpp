@@ -120,9 +120,15 @@ bool RunRender(const Options& options, Picture picture, const std::string& plugi
                                 std::to_string(frame)).c_str(), err);
             return false;
         }
+        const bool last = i + 1 == count;
+        if (last) {
+            // Not needed while the last frame is written.
+            host.SetInputLayer({});
+            std::vector<PF_Pixel>().swap(picture.pixels);
+        }
         // The encoders take the frame; the next one is rendered meanwhile.
         if (!writer.Submit(FramePath(options.outputFolder, frame), std::move(output))) break;
-        if (i + 1 < count) output = writer.Blank(picture.width, picture.height);
+        if (!last) output = writer.Blank(picture.width, picture.height);
     }
     return writer.Finish(error);
 }
