@@ -1,6 +1,7 @@
 // Temporary files: in place of their target once committed, gone otherwise,
 // and all of them removable at once from a signal handler.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -35,6 +36,12 @@ TEST_F(PartialFiles, ACommittedFileReplacesItsTargetAndADiscardedOneLeavesNothin
     }
     EXPECT_EQ(Files(), std::vector<std::string>{"a.png"});
     EXPECT_EQ(ReadAll(target), "new");
+    // The usual permissions for a new file, not a private temporary's.
+    const mode_t mask = umask(0);
+    umask(mask);
+    struct stat info {};
+    ASSERT_EQ(stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
     {
         render::TempFile temp;
         ASSERT_TRUE(temp.Create(target, &error)) << error;
