@@ -52,7 +52,8 @@ bool SetParameters(standin::Host& host, const Options& options, const Picture& p
     return true;
 }
 
-// Encoders beyond this many cannot keep a render thread busier.
+// More encoders than this would outrun any render thread; it also keeps
+// within the slots for temporary files (PartialFiles.cpp).
 constexpr int kMaxEncoders = 32;
 // Frames waiting for an encoder, beyond one for each: enough that an encoder
 // that finishes finds the next frame ready.
