@@ -352,29 +352,37 @@ CliFolder& Folder() {
 
 // The input picture of that name, made on first use: a smooth gradient with
 // noise of up to 15 on every sample (`noisy`), like a grainy photograph, in
-// which deflate finds little to repeat; or one flat colour.
+// which deflate finds little to repeat; or one flat colour.  It is made in a
+// child process, so that the pixels do not count in this one's peak memory.
 std::string CliPicture(const char* name, int width, int height, bool noisy) {
     const fs::path path = Folder().path / name;
     if (fs::exists(path)) return path.string();
-    render::Picture p;
-    p.width = width;
-    p.height = height;
-    p.pixels.resize(size_t(width) * height, PF_Pixel{255, 90, 140, 200});
-    uint32_t state = 777;
-    auto noise = [&] {
-        state = state * 1664525u + 1013904223u;
-        return int(state >> 28);
-    };
-    for (int y = 0; y < height && noisy; ++y) {
-        for (int x = 0; x < width; ++x) {
-            PF_Pixel& px = p.pixels[size_t(y) * width + x];
-            px.red = uint8_t((x * 192 / width + noise()) & 0xFF);
-            px.green = uint8_t((y * 192 / height + noise()) & 0xFF);
-            px.blue = uint8_t(((x + y) * 96 / (width + height) + noise()) & 0xFF);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        render::Picture p;
+        p.width = width;
+        p.height = height;
+        p.pixels.resize(size_t(width) * height, PF_Pixel{255, 90, 140, 200});
+        uint32_t state = 777;
+        auto noise = [&] {
+            state = state * 1664525u + 1013904223u;
+            return int(state >> 28);
+        };
+        for (int y = 0; y < height && noisy; ++y) {
+            for (int x = 0; x < width; ++x) {
+                PF_Pixel& px = p.pixels[size_t(y) * width + x];
+                px.red = uint8_t((x * 192 / width + noise()) & 0xFF);
+                px.green = uint8_t((y * 192 / height + noise()) & 0xFF);
+                px.blue = uint8_t(((x + y) * 96 / (width + height) + noise()) & 0xFF);
+            }
         }
+        std::string error;
+        const bool written = render::WritePng(path.string(), p, &error);
+        if (!written) std::fprintf(stderr, "%s\n", error.c_str());
+        _exit(written ? 0 : 1);
     }
-    std::string error;
-    if (!render::WritePng(path.string(), p, &error)) std::fprintf(stderr, "%s\n", error.c_str());
+    int status = 0;
+    if (pid > 0) waitpid(pid, &status, 0);
     return path.string();
 }
 
