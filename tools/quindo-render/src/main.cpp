@@ -88,7 +88,8 @@ int Run(int argc, char** argv) {
         std::fprintf(stderr, "\rrendering frame %d (%zu of %zu)  ", frame, position + 1, total);
         std::fflush(stderr);
     };
-    const bool done = render::RunRender(options, std::move(picture), PluginPath(), progress, &error);
+    const bool done =
+        render::RunRender(options, std::move(picture), PluginPath(), progress, &error);
     if (showProgress) std::fputc('\n', stderr);
     if (!done) return Fail(error, 1);
     std::printf("wrote %zu frame%s to %s\n", total, total == 1 ? "" : "s",
