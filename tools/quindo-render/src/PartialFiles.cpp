@@ -58,6 +58,11 @@ bool TempFile::Create(const std::string& target, std::string* error) {
         *error = "output path too long: \"" + target + "\"";
         return false;
     }
+    // No handler may run on this thread while it holds a slot that is
+    // opening: the handler would wait for this very thread.
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &old);
     for (PartialFileSlot& s : gSlots) {
         int expected = kFree;
         if (s.state.compare_exchange_strong(expected, kOpening, std::memory_order_acquire)) {
@@ -66,13 +71,10 @@ bool TempFile::Create(const std::string& target, std::string* error) {
         }
     }
     if (slot_ == nullptr) {
+        pthread_sigmask(SIG_SETMASK, &old, nullptr);
         *error = "cannot write \"" + target + "\": too many files being written at once";
         return false;
     }
-    // No handler may run on this thread while the file exists unlisted.
-    sigset_t all, old;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &old);
     int reason = 0;
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
         std::snprintf(slot_->path, PATH_MAX, "%s%u", prefix.c_str(),
