@@ -246,8 +246,8 @@ private:
 };
 
 // A temporary that cannot be had fails the conversion with the container's
-// own failure, before the image is touched; it used to leave a black picture
-// of the container's size.
+// own failure, before the image is touched, rather than leaving a black
+// picture of the container's size.
 TEST(LoadFromBitmap, TemporaryThatCannotBeHadThrowsAndKeepsTheImage) {
     LongContainer container;
     for (const int32_t format : {kFormatRgb8, kFormatRgba8}) {
@@ -266,8 +266,8 @@ TEST(LoadFromBitmap, TemporaryThatCannotBeHadThrowsAndKeepsTheImage) {
 
 // The same for an image of kLongSide x 1 stored into a container, in each
 // format's chain: format 1 through a, b and c, format 2 through b and c, a
-// float picture through c alone.  The container used to end white at the
-// image's size; now it keeps its size, pixels, depth and table.
+// float picture through c alone.  The container keeps its size, pixels,
+// depth and table rather than ending white at the image's size.
 TEST(StoreToBitmap, TemporaryThatCannotBeHadThrowsAndKeepsTheContainer) {
     for (const int32_t format : {kFormatRgb8, kFormatRgba8, kFormatGray32f}) {
         SCOPED_TRACE(format);

@@ -168,9 +168,9 @@ TEST(ResizeBy, SizeThatCannotBeHeldLeavesTheDestinationEmpty) {
 }
 
 // The kit's working memory (its plans and row buffers) failing: the
-// destination keeps its picture and the failure passes on as std::bad_alloc;
-// the destination used to be left a zero picture of the new size.  The
-// image resized into itself keeps its picture too.
+// destination keeps its picture, rather than a zero picture of the new size,
+// and the failure passes on as std::bad_alloc.  The image resized into
+// itself keeps its picture too.
 TEST(ResizeBy, KitMemoryFailureThrowsAndKeepsTheDestination) {
     struct Case {
         const char* what;
