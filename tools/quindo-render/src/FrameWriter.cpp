@@ -1,6 +1,8 @@
 #include "FrameWriter.h"
 
+#include <pthread.h>
 #include <sched.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <exception>
@@ -15,12 +17,22 @@ FrameWriter::FrameWriter(int encoders, std::size_t maxFrames, std::size_t maxByt
     : maxFrames_(std::max<std::size_t>(maxFrames, 1)), maxBytes_(maxBytes) {
     encoders = std::max(encoders, 1);
     encoders_.reserve(std::size_t(encoders));
+    // Reserved, so that an encoder's bookkeeping never allocates outside its
+    // error handling.
+    writing_.reserve(std::size_t(encoders));
+    // The encoders start with every signal blocked, so that the process's
+    // signal handlers run on the render thread only.
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &old);
     try {
         for (int i = 0; i < encoders; ++i) encoders_.emplace_back([this] { Encode(); });
     } catch (...) {
+        pthread_sigmask(SIG_SETMASK, &old, nullptr);
         Stop();
         throw;
     }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
 
 FrameWriter::~FrameWriter() { Stop(); }
@@ -97,12 +109,12 @@ std::deque<FrameWriter::Job>::iterator FrameWriter::NextJob() {
     });
 }
 
-void FrameWriter::Fail(const std::string& message) {
+void FrameWriter::Fail(std::string message) {
     std::deque<Job> dropped;
     std::lock_guard<std::mutex> lock(mutex_);
     if (failed_) return;
     failed_ = true;
-    error_ = message;
+    error_ = std::move(message);
     // Frames not started are dropped; the render thread stops at its next
     // hand-over.
     for (const Job& job : queue_) {
@@ -148,7 +160,7 @@ void FrameWriter::Encode() {
         } catch (const std::exception& e) {
             error = "cannot write \"" + job.path + "\": " + e.what();
         }
-        if (!ok) Fail(error);
+        if (!ok) Fail(std::move(error));
 
         {
             std::lock_guard<std::mutex> lock(mutex_);

@@ -55,7 +55,7 @@ private:
     void Encode();
     // The first queued job whose path no encoder is writing, or end().
     std::deque<Job>::iterator NextJob();
-    void Fail(const std::string& message);
+    void Fail(std::string message);
     void Stop();
 
     const std::size_t maxFrames_;

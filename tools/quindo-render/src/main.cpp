@@ -53,6 +53,18 @@ void OnSignal(int signal) {
     _exit(128 + signal);
 }
 
+// The handler runs with every stop signal blocked, so that a second signal
+// cannot end the process while the first run is still removing files.  (The
+// encoder threads block them all: the handler runs on this thread.)
+void HandleStopSignals() {
+    constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    for (int s : kStopSignals) sigaddset(&action.sa_mask, s);
+    for (int s : kStopSignals) sigaction(s, &action, nullptr);
+}
+
 int Run(int argc, char** argv) {
     render::Options options;
     std::string error;
@@ -75,7 +87,7 @@ int Run(int argc, char** argv) {
     }
     if (!OutputFolderIsUsable(options.outputFolder, &error)) return Fail(error, 2);
 
-    for (int s : {SIGINT, SIGTERM, SIGHUP}) signal(s, OnSignal);
+    HandleStopSignals();
     // Past a file-size limit a write then fails (EFBIG) and is cleaned up,
     // instead of the signal ending the run with a temporary file left.
     signal(SIGXFSZ, SIG_IGN);
