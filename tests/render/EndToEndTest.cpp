@@ -218,7 +218,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailingRun{"BadFrameList", {"-f", "1,,2", "-o", "@frames"}, 2, "bad frame list"},
         FailingRun{"UnknownOption", {"--colour", "red", "-o", "@frames"}, 2, "unknown option"},
         FailingRun{"OutputIsAFile", {"-o", "@file"}, 2, "exists and is not a folder"},
-        FailingRun{"OutputInsideAFile", {"-f", "0", "-o", "@file/frames"}, 1, "/file/frames"}),
+        FailingRun{"OutputInsideAFile", {"-f", "0", "-o", "@file/frames"}, 2,
+                   "/file\" is not a folder"}),
     [](const ::testing::TestParamInfo<FailingRun>& info) { return info.param.name; });
 
 TEST_F(RenderTool, HelpNamesEveryOptionAndTheExitStatuses) {

@@ -36,14 +36,26 @@ std::string PluginPath() {
     return path.substr(0, path.rfind('/') + 1) + "quindoWave.aex";
 }
 
-// An output folder that already exists as something else (a file) is a bad
-// option, refused before anything is made.
+// An output folder that already exists as something else (a file), or that
+// would have to be made inside a file, is a bad option, refused before
+// anything is made.  The nearest part of the path that exists decides.
 bool OutputFolderIsUsable(const std::string& folder, std::string* error) {
-    std::error_code ec;
-    const std::filesystem::file_status status = std::filesystem::status(folder, ec);
-    if (!std::filesystem::exists(status) || std::filesystem::is_directory(status)) return true;
-    *error = "output folder \"" + folder + "\" exists and is not a folder";
-    return false;
+    namespace fs = std::filesystem;
+    for (fs::path at = folder; !at.empty(); at = at.parent_path()) {
+        std::error_code ec;
+        const fs::file_status status = fs::status(at, ec);
+        if (!fs::exists(status)) {
+            if (at == at.parent_path()) break;
+            continue;
+        }
+        if (fs::is_directory(status)) return true;
+        *error = at == fs::path(folder)
+                     ? "output folder \"" + folder + "\" exists and is not a folder"
+                     : "output folder \"" + folder + "\" cannot be made: \"" + at.string() +
+                           "\" is not a folder";
+        return false;
+    }
+    return true;
 }
 
 // An interrupted run leaves no partial file: each frame being written is a
