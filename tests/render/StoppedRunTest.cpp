@@ -52,9 +52,21 @@ protected:
         return pid;
     }
 
+    // The run's wait status.  A run that has not ended after a minute (a
+    // hung signal handler, say) is killed and fails the test.
     static int Wait(pid_t pid) {
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(60);
         int status = 0;
-        waitpid(pid, &status, 0);
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            if (Clock::now() > deadline) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                ADD_FAILURE() << "quindo-render did not end within a minute";
+                return status;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         return status;
     }
 
