@@ -117,15 +117,15 @@ static_assert(kWritten.Size() == kDeclarationSize, "the declaration is 282 bytes
 }  // namespace
 
 // Nothing in the code reads these bytes: `used` keeps the compiler from
-// dropping them, and their section, which the host looks for by name, keeps
-// them in the library.  AddressSanitizer would pad an instrumented global
+// dropping them, and `retain` keeps the linker from dropping their section
+// (which the host looks for by name) even when it collects unused ones.  AddressSanitizer would pad an instrumented global
 // with a red zone inside the section, making it longer than the resource.
 #if defined(__clang__)
 #define QUINDO_UNPADDED __attribute__((no_sanitize("address")))
 #else
 #define QUINDO_UNPADDED // gcc pads no global placed in a section of its own
 #endif
-[[gnu::used, gnu::section(PF_DECLARATION_SECTION)]] QUINDO_UNPADDED
+[[gnu::used, gnu::retain, gnu::section(PF_DECLARATION_SECTION)]] QUINDO_UNPADDED
 constexpr DeclarationBytes kEffectDeclaration = kWritten.Bytes();
 
 }  // namespace quindo
