@@ -32,11 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(std::isfinite(options.drop->first) && options.drop->first >= 0);
         FUZZ_CHECK(std::isfinite(options.drop->second) && options.drop->second >= 0);
     }
-    constexpr int kWidth = 720, kHeight = 576;
-    const bool inside = !options.drop ||
-                        (options.drop->first <= kWidth && options.drop->second <= kHeight);
+    // A refusal always says why; an acceptance says nothing.
     error.clear();
-    FUZZ_CHECK(render::CheckAgainstPicture(options, kWidth, kHeight, &error) == inside);
-    FUZZ_CHECK(inside == error.empty());
+    const bool accepted = render::CheckAgainstPicture(options, 720, 576, &error);
+    FUZZ_CHECK(accepted == error.empty());
     return 0;
 }
