@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "HostSDK/Resources.h"
+#include "LittleEndian.h"
 #include "ShownText.h"
 
 namespace standin {
@@ -13,10 +14,6 @@ constexpr std::size_t kSize = 282;
 constexpr std::size_t kHeaderSize = 10;         // 16-bit 1, list version, count
 constexpr std::size_t kPropertyHeaderSize = 16; // vendor, key, id, length
 constexpr uint32_t kPropertyCount = 12;
-
-uint32_t Le32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 uint32_t Code(const char (&code)[5]) {
     return PF_FOURCC(code[0], code[1], code[2], code[3]);
@@ -42,10 +39,10 @@ public:
             return Fail("the effect declaration is " + std::to_string(bytes_.size()) +
                         " bytes, not 282");
         }
-        if (bytes_[0] != 1 || bytes_[1] != 0 || Le32(&bytes_[2]) != 0) {
+        if (bytes_[0] != 1 || bytes_[1] != 0 || Le<uint32_t>(&bytes_[2]) != 0) {
             return Fail("the effect declaration's header is not version 1, list version 0");
         }
-        const uint32_t count = Le32(&bytes_[6]);
+        const uint32_t count = Le<uint32_t>(&bytes_[6]);
         if (count != kPropertyCount) {
             return Fail("the effect declaration has " + std::to_string(count) +
                         " properties, not 12");
@@ -56,8 +53,8 @@ public:
                 return Fail("property " + std::to_string(i) +
                             " of the effect declaration starts past its end");
             }
-            Property p{Le32(&bytes_[at]), Le32(&bytes_[at + 4]), at + kPropertyHeaderSize,
-                       Le32(&bytes_[at + 12])};
+            Property p{Le<uint32_t>(&bytes_[at]), Le<uint32_t>(&bytes_[at + 4]),
+                       at + kPropertyHeaderSize, Le<uint32_t>(&bytes_[at + 12])};
             // The reader advances by the length brought up to a multiple of 4.
             const uint64_t padded = (uint64_t{p.length} + 3) / 4 * 4;
             if (padded > kSize - p.data) {
@@ -119,8 +116,8 @@ bool ParseEffectDeclaration(const std::vector<uint8_t>& bytes, EffectDeclaration
 
     const uint8_t* kind = reader.Data("kind", 4);
     if (kind == nullptr) return false;
-    if (Le32(kind) != Code("eFKT")) {
-        return reader.Fail("the declaration's kind is '" + CodeText(Le32(kind)) +
+    if (Le<uint32_t>(kind) != Code("eFKT")) {
+        return reader.Fail("the declaration's kind is '" + CodeText(Le<uint32_t>(kind)) +
                            "', not an effect ('eFKT')");
     }
 

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "HostSDK/Resources.h"
+#include "LittleEndian.h"
 #include "ShownText.h"
 
 namespace standin {
@@ -18,12 +19,6 @@ constexpr std::size_t kSectionHeaderSize = 64;
 constexpr uint8_t kClass64 = 2;        // e_ident[4]
 constexpr uint8_t kLittleEndian = 1;   // e_ident[5]
 constexpr uint32_t kNoBits = 8;        // sh_type of a section with no bytes in the file
-
-uint64_t Le(const uint8_t* p, int size) {
-    uint64_t v = 0;
-    for (int i = size - 1; i >= 0; --i) v = v << 8 | p[i];
-    return v;
-}
 
 // A file read in pieces, each checked to lie inside it.
 class File {
@@ -69,8 +64,8 @@ struct Section {
 };
 
 Section SectionAt(const uint8_t* header) {
-    return {uint32_t(Le(header, 4)), uint32_t(Le(header + 4, 4)), Le(header + 24, 8),
-            Le(header + 32, 8)};
+    return {Le<uint32_t>(header), Le<uint32_t>(header + 4), Le<uint64_t>(header + 24),
+            Le<uint64_t>(header + 32)};
 }
 
 // "PIPL.16000.1033" after the prefix; false for any other form.
@@ -128,10 +123,10 @@ bool ReadLibraryResource(const std::string& path, const ResourceId& wanted,
                                (header[5] == kLittleEndian ? "" : "not little-endian ") +
                                "ELF: only 64-bit little-endian ELF files are read");
     }
-    const uint64_t tableOffset = Le(&header[40], 8);
-    const uint64_t entrySize = Le(&header[58], 2);
-    const uint64_t count = Le(&header[60], 2);
-    const uint64_t namesIndex = Le(&header[62], 2);
+    const uint64_t tableOffset = Le<uint64_t>(&header[40]);
+    const uint64_t entrySize = Le<uint16_t>(&header[58]);
+    const uint64_t count = Le<uint16_t>(&header[60]);
+    const uint64_t namesIndex = Le<uint16_t>(&header[62]);
     if (count == 0) {
         // A count of 0 with a table means more sections than the field holds.
         return Fail(error, tableOffset == 0 ? "no section headers, so no " + Describe(wanted)
