@@ -151,10 +151,15 @@ bool ReadLibraryResource(const std::string& path, const ResourceId& wanted,
     std::string other; // another resource, for the reason
     for (uint64_t i = 0; i < count; ++i) {
         const Section section = SectionAt(&table[i * entrySize]);
-        if (section.name >= names.size()) return Fail(error, "malformed section name");
+        if (section.name >= names.size()) {
+            return Fail(error, "a section name lies past the section-name table");
+        }
         const auto* start = names.data() + section.name;
         const void* end = std::memchr(start, 0, names.size() - section.name);
-        if (end == nullptr) return Fail(error, "malformed section name");
+        if (end == nullptr) {
+            return Fail(error, "a section name runs unterminated to the end of the "
+                               "section-name table");
+        }
         const std::string name(reinterpret_cast<const char*>(start),
                                static_cast<const uint8_t*>(end) - start);
         ResourceId id;

@@ -5,9 +5,12 @@
 // editing bytes.
 #include <gtest/gtest.h>
 
+#include <elf.h>
 #include <stdlib.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -141,6 +144,44 @@ fs::path EditedDeclaration(CraftedPlugin& t, const fs::path& out,
     return t.WithDeclaration(out, declaration);
 }
 
+// The headers of the built plug-in that the crafted ones edit.  The plug-in
+// is built for this machine, so the system's ELF structures read it as is.
+struct ElfHeaders {
+    uint64_t fileSize;
+    Elf64_Ehdr file;
+    Elf64_Shdr resource; // the declaration's section
+    Elf64_Shdr names;    // the section-name table
+};
+
+// The built plug-in with its ELF header and section headers changed by `edit`.
+fs::path EditedHeaders(CraftedPlugin& t, const char* name,
+                       const std::function<void(ElfHeaders*)>& edit) {
+    Bytes bytes = ReadFile(QUINDO_PLUGIN_FILE);
+    const auto load = [&](std::size_t at, auto* to) { std::memcpy(to, &bytes[at], sizeof *to); };
+    const auto store = [&](std::size_t at, const auto& from) {
+        std::memcpy(&bytes[at], &from, sizeof from);
+    };
+    ElfHeaders h{bytes.size(), {}, {}, {}};
+    load(0, &h.file);
+    const auto sectionAt = [&](std::size_t i) { return h.file.e_shoff + i * h.file.e_shentsize; };
+    const std::size_t namesAt = sectionAt(h.file.e_shstrndx);
+    load(namesAt, &h.names);
+    std::size_t resourceAt = 0;
+    for (std::size_t i = 1; i < h.file.e_shnum && resourceAt == 0; ++i) {
+        load(sectionAt(i), &h.resource);
+        const char* sectionName =
+            reinterpret_cast<const char*>(&bytes[h.names.sh_offset + h.resource.sh_name]);
+        if (sectionName == kSection) resourceAt = sectionAt(i);
+    }
+    EXPECT_NE(resourceAt, 0u) << "the built plug-in has no section " << kSection;
+    edit(&h);
+    store(0, h.file);
+    store(namesAt, h.names);
+    store(resourceAt, h.resource);
+    WriteFile(t.folder / name, bytes);
+    return t.folder / name;
+}
+
 // Offsets in the declaration: the property `wx86` starts at 82, its data
 // (16 bytes) at 82 + 16 = 98; `aeFL`, the last, at 262, its length at 274.
 INSTANTIATE_TEST_SUITE_P(
@@ -163,6 +204,76 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"TruncatedSections",
                     [](CraftedPlugin& t) { return FirstBytes(t, "cut.aex", 4096); },
                     "section headers lie past the end"},
+        // Entries are 64 bytes; a reader that trusted 63 would take each
+        // entry's last byte from the next, and the last entry's from past the
+        // table.
+        RefusedCase{"SectionHeadersTooSmall",
+                    [](CraftedPlugin& t) {
+                        return EditedHeaders(t, "entry63.aex",
+                                             [](ElfHeaders* h) { h->file.e_shentsize = 63; });
+                    },
+                    "malformed section header size"},
+        // Indices run from 0 to e_shnum - 1.
+        RefusedCase{"NameTableIndexPastTheSections",
+                    [](CraftedPlugin& t) {
+                        return EditedHeaders(t, "shstrndx.aex", [](ElfHeaders* h) {
+                            h->file.e_shstrndx = h->file.e_shnum;
+                        });
+                    },
+                    "no section-name table"},
+        RefusedCase{"NameTablePastTheEnd",
+                    [](CraftedPlugin& t) {
+                        return EditedHeaders(t, "names-end.aex", [](ElfHeaders* h) {
+                            // Its last byte one past the end of the file.
+                            h->names.sh_offset = h->fileSize - h->names.sh_size + 1;
+                        });
+                    },
+                    "section-name table lies past the end of the file"},
+        // The first offset outside the table: the table's size.
+        RefusedCase{"NamePastTheNameTable",
+                    [](CraftedPlugin& t) {
+                        return EditedHeaders(t, "name-past.aex", [](ElfHeaders* h) {
+                            h->resource.sh_name = uint32_t(h->names.sh_size);
+                        });
+                    },
+                    "a section name lies past the section-name table"},
+        RefusedCase{"UnterminatedName",
+                    [](CraftedPlugin& t) {
+                        return EditedHeaders(t, "unterminated.aex", [](ElfHeaders* h) {
+                            // The table loses its last byte, the zero that ends its
+                            // last name; the declaration's section is named by that
+                            // name's last letter, now the table's last byte.
+                            h->names.sh_size -= 1;
+                            h->resource.sh_name = uint32_t(h->names.sh_size - 1);
+                        });
+                    },
+                    "a section name runs unterminated to the end of the section-name table"},
+        RefusedCase{"ResourcePastTheEnd",
+                    [](CraftedPlugin& t) {
+                        return EditedHeaders(t, "resource-end.aex", [](ElfHeaders* h) {
+                            // Its last byte one past the end of the file.
+                            h->resource.sh_offset = h->fileSize - h->resource.sh_size + 1;
+                        });
+                    },
+                    "resource PIPL 16000 (language 1033) lies past the end of the file"},
+        RefusedCase{"ResourceSizePastTheEnd",
+                    [](CraftedPlugin& t) {
+                        return EditedHeaders(t, "resource-size.aex", [](ElfHeaders* h) {
+                            // offset + size wraps round to offset - 1, inside the
+                            // file, for a reader that adds them.
+                            h->resource.sh_size = UINT64_MAX;
+                        });
+                    },
+                    "resource PIPL 16000 (language 1033) lies past the end of the file"},
+        // Such a section takes room in memory only; its offset and size still
+        // point at bytes of the file, which are not its own.
+        RefusedCase{"ResourceHoldsNoBytes",
+                    [](CraftedPlugin& t) {
+                        return EditedHeaders(t, "nobits.aex", [](ElfHeaders* h) {
+                            h->resource.sh_type = SHT_NOBITS;
+                        });
+                    },
+                    "resource PIPL 16000 (language 1033) holds no bytes"},
         RefusedCase{"ThirtyTwoBit",
                     [](CraftedPlugin& t) { return EditedFile(t, "elf32.aex", 4, 1); },
                     "not 64-bit"},
