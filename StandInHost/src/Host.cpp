@@ -7,6 +7,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "Callback.h"
+
 namespace standin {
 
 Host* Host::active_ = nullptr;
@@ -18,41 +20,52 @@ namespace {
 
 PF_Err CheckoutParamCb(PF_ProgPtr ref, PF_ParamIndex index, A_long time, A_long step,
                        A_u_long scale, PF_ParamDef* def) {
-    return Host::Active().CheckoutParam(ref, index, time, step, scale, def);
+    return Callback::Answer<PF_Err>(PF_Err_OUT_OF_MEMORY, [&](Host& host) {
+        return host.CheckoutParam(ref, index, time, step, scale, def);
+    });
 }
 
 PF_Err CheckinParamCb(PF_ProgPtr ref, PF_ParamDef* def) {
-    return Host::Active().CheckinParam(ref, def);
+    return Callback::Answer<PF_Err>(PF_Err_OUT_OF_MEMORY,
+                                    [&](Host& host) { return host.CheckinParam(ref, def); });
 }
 
 PF_Err AddParamCb(PF_ProgPtr ref, PF_ParamIndex index, PF_ParamDef* def) {
-    return Host::Active().AddParam(ref, index, def);
+    return Callback::Answer<PF_Err>(PF_Err_OUT_OF_MEMORY,
+                                    [&](Host& host) { return host.AddParam(ref, index, def); });
 }
 
 // Both write at most the size of the field they are meant for.
-// Refused, they write nothing and return what the C functions return on
-// failure.
+// Refused, or short of memory, they write nothing and return what the C
+// functions return on failure.
 int SprintfCb(A_char* destination, const A_char* format, ...) {
-    if (Host::Active().RecordText(Call::Sprintf, format) != PF_Err_NONE) return -1;
     va_list args;
     va_start(args, format);
-    const int n = std::vsnprintf(destination, PF_MAX_EFFECT_MSG_LEN + 1, format, args);
+    const int n = Callback::Answer(-1, [&](Host& host) {
+        if (host.RecordText(Call::Sprintf, format) != PF_Err_NONE) return -1;
+        return std::vsnprintf(destination, PF_MAX_EFFECT_MSG_LEN + 1, format, args);
+    });
     va_end(args);
     return n;
 }
 
 A_char* StrcpyCb(A_char* destination, const A_char* source) {
-    if (Host::Active().RecordText(Call::Strcpy, source) != PF_Err_NONE) return nullptr;
-    std::snprintf(destination, PF_MAX_EFFECT_PARAM_NAME_LEN + 1, "%s", source);
-    return destination;
+    return Callback::Answer<A_char*>(nullptr, [&](Host& host) -> A_char* {
+        if (host.RecordText(Call::Strcpy, source) != PF_Err_NONE) return nullptr;
+        std::snprintf(destination, PF_MAX_EFFECT_PARAM_NAME_LEN + 1, "%s", source);
+        return destination;
+    });
 }
 
 SPErr AcquireSuiteCb(const char* name, int32_t version, const void** suite) {
-    return Host::Active().AcquireSuite(name, version, suite);
+    return Callback::Answer<SPErr>(PF_Err_OUT_OF_MEMORY, [&](Host& host) {
+        return host.AcquireSuite(name, version, suite);
+    });
 }
 
 SPErr ReleaseSuiteCb(const char* name, int32_t version) {
-    return Host::Active().ReleaseSuite(name, version);
+    return Callback::Answer<SPErr>(PF_Err_OUT_OF_MEMORY,
+                                   [&](Host& host) { return host.ReleaseSuite(name, version); });
 }
 
 const SPBasicSuite kBasicSuite = {AcquireSuiteCb, ReleaseSuiteCb};
@@ -105,6 +118,7 @@ Host::Host() : previous_(active_) {
     in_.appl_id = 0x53544E44; // 'STND'
     in_.pica_basicP = &kBasicSuite;
     SetTiming(1, 25, 250);
+    outstanding_.reserve(kOwedRoom);
 }
 
 Host::~Host() {
@@ -226,13 +240,10 @@ int Host::SuiteBalance(const std::string& name) const {
     return it == suiteBalance_.end() ? 0 : it->second;
 }
 
-PF_Err Host::Begin(CallRecord record) {
-    const int n = ++counts_[record.call];
-    calls_.push_back(std::move(record));
-    const CallRecord& r = calls_.back();
+PF_Err Host::Refused(Call call, int nth, PF_ParamIndex index) {
     for (const Refusal& refusal : refusals_) {
-        if (refusal.call == r.call && (refusal.nth == 0 || refusal.nth == n) &&
-            (refusal.index < 0 || refusal.index == r.index)) {
+        if (refusal.call == call && (refusal.nth == 0 || refusal.nth == nth) &&
+            (refusal.index < 0 || refusal.index == index)) {
             return End(refusal.err);
         }
     }
@@ -240,23 +251,19 @@ PF_Err Host::Begin(CallRecord record) {
 }
 
 PF_Err Host::End(PF_Err result) {
-    calls_.back().result = result;
+    if (recording_) calls_.back().result = result;
     return result;
 }
 
 PF_Err Host::RecordText(Call call, const char* text) {
-    CallRecord r{call};
-    r.text = text;
-    return Begin(std::move(r));
+    return Begin(call, 0, [&](CallRecord& r) { r.text = text; });
 }
 
 // --- Parameters -------------------------------------------------------------
 
 PF_Err Host::AddParam(PF_ProgPtr ref, PF_ParamIndex index, PF_ParamDef* def) {
-    CallRecord r{Call::AddParam};
-    r.index = index;
-    r.def = *def;
-    if (const PF_Err err = Begin(std::move(r))) return err;
+    const PF_Err err = Begin(Call::AddParam, index, [&](CallRecord& r) { r.def = *def; });
+    if (err != PF_Err_NONE) return err;
     if (!OwnRef(ref) || index != -1) return End(PF_Err_BAD_CALLBACK_PARAM);
     declared_.push_back(*def);
     return PF_Err_NONE;
@@ -264,15 +271,16 @@ PF_Err Host::AddParam(PF_ProgPtr ref, PF_ParamIndex index, PF_ParamDef* def) {
 
 PF_Err Host::CheckoutParam(PF_ProgPtr ref, PF_ParamIndex index, A_long time, A_long step,
                            A_u_long scale, PF_ParamDef* def) {
-    CallRecord r{Call::CheckoutParam};
-    r.index = index;
-    r.time = time;
-    r.timeStep = step;
-    r.timeScale = scale;
-    r.pointer = def;
+    if (watch_) watch_(index, time);
     // Refused or not, the record is owed back.
-    outstanding_.emplace(def, index);
-    if (const PF_Err err = Begin(std::move(r))) return err;
+    outstanding_.push_back({def, index});
+    const PF_Err err = Begin(Call::CheckoutParam, index, [&](CallRecord& r) {
+        r.time = time;
+        r.timeStep = step;
+        r.timeScale = scale;
+        r.pointer = def;
+    });
+    if (err != PF_Err_NONE) return err;
     if (!OwnRef(ref)) return End(PF_Err_BAD_CALLBACK_PARAM);
     // Like a strict host, it fills only a record cleared to zero bytes.
     if (!AllZero(def)) return End(PF_Err_BAD_CALLBACK_PARAM);
@@ -280,14 +288,15 @@ PF_Err Host::CheckoutParam(PF_ProgPtr ref, PF_ParamIndex index, A_long time, A_l
     return PF_Err_NONE;
 }
 
+// A check-in answers the oldest check-out owed into the same record.
 PF_Err Host::CheckinParam(PF_ProgPtr ref, PF_ParamDef* def) {
-    CallRecord r{Call::CheckinParam};
-    r.pointer = def;
-    const auto out = outstanding_.find(def);
+    const auto out = std::find_if(outstanding_.begin(), outstanding_.end(),
+                                  [def](const Owed& o) { return o.record == def; });
     const bool owed = out != outstanding_.end();
-    r.index = owed ? out->second : -1;
+    const PF_ParamIndex index = owed ? out->index : -1;
     if (owed) outstanding_.erase(out);
-    if (const PF_Err err = Begin(std::move(r))) return err;
+    const PF_Err err = Begin(Call::CheckinParam, index, [&](CallRecord& r) { r.pointer = def; });
+    if (err != PF_Err_NONE) return err;
     if (!OwnRef(ref) || !owed) return End(PF_Err_BAD_CALLBACK_PARAM);
     return PF_Err_NONE;
 }

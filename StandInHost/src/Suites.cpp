@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "Callback.h"
 #include "StandInHost/Host.h"
 
 namespace standin {
@@ -11,38 +12,50 @@ namespace {
 
 constexpr SPErr kSuiteNotFound = 0x53214E46; // any non-zero code
 
+// The suites' functions answer with the effect interface's error codes.
 A_Err RegisterCb(AEGP_GlobalRefcon refcon, const A_char* name, AEGP_PluginID* id) {
-    return Host::Active().RegisterWithAEGP(refcon, name, id);
+    return Callback::Answer<A_Err>(PF_Err_OUT_OF_MEMORY, [&](Host& host) {
+        return host.RegisterWithAEGP(refcon, name, id);
+    });
 }
 
 PF_Err AddPixelFormatCb(PF_ProgPtr ref, PF_PixelFormat format) {
-    return Host::Active().AddPixelFormat(ref, format);
+    return Callback::Answer<PF_Err>(PF_Err_OUT_OF_MEMORY,
+                                    [&](Host& host) { return host.AddPixelFormat(ref, format); });
 }
 
 PF_Err ClearPixelFormatsCb(PF_ProgPtr ref) {
-    return Host::Active().ClearPixelFormats(ref);
+    return Callback::Answer<PF_Err>(PF_Err_OUT_OF_MEMORY,
+                                    [&](Host& host) { return host.ClearPixelFormats(ref); });
 }
 
 PF_Err CopyCb(PF_ProgPtr ref, PF_EffectWorld* source, PF_EffectWorld* destination,
               PF_Rect* sourceRect, PF_Rect* destinationRect) {
-    return Host::Active().WorldCopy(ref, source, destination, sourceRect, destinationRect);
+    return Callback::Answer<PF_Err>(PF_Err_OUT_OF_MEMORY, [&](Host& host) {
+        return host.WorldCopy(ref, source, destination, sourceRect, destinationRect);
+    });
 }
 
 A_Err NewMemCb(AEGP_PluginID id, const A_char* what, AEGP_MemSize size, AEGP_MemFlag flags,
                AEGP_MemHandle* handle) {
-    return Host::Active().NewMemHandle(id, what, size, flags, handle);
+    return Callback::Answer<A_Err>(PF_Err_OUT_OF_MEMORY, [&](Host& host) {
+        return host.NewMemHandle(id, what, size, flags, handle);
+    });
 }
 
 A_Err FreeMemCb(AEGP_MemHandle handle) {
-    return Host::Active().FreeMemHandle(handle);
+    return Callback::Answer<A_Err>(PF_Err_OUT_OF_MEMORY,
+                                   [&](Host& host) { return host.FreeMemHandle(handle); });
 }
 
 A_Err LockMemCb(AEGP_MemHandle handle, void** pointer) {
-    return Host::Active().LockMemHandle(handle, pointer);
+    return Callback::Answer<A_Err>(PF_Err_OUT_OF_MEMORY,
+                                   [&](Host& host) { return host.LockMemHandle(handle, pointer); });
 }
 
 A_Err UnlockMemCb(AEGP_MemHandle handle) {
-    return Host::Active().UnlockMemHandle(handle);
+    return Callback::Answer<A_Err>(PF_Err_OUT_OF_MEMORY,
+                                   [&](Host& host) { return host.UnlockMemHandle(handle); });
 }
 
 const AEGP_UtilitySuite11 kUtilitySuite = {RegisterCb};
@@ -70,6 +83,11 @@ const OfferedSuite* Find(const char* name, int32_t version) {
     return nullptr;
 }
 
+// The log entry of a call that names a memory handle or a world: its address.
+auto Naming(const void* pointer) {
+    return [pointer](CallRecord& r) { r.pointer = pointer; };
+}
+
 bool ValidWorld(const PF_EffectWorld* w) {
     return w != nullptr && w->data != nullptr && w->width > 0 && w->height > 0 &&
            int64_t{w->rowbytes} >= int64_t{w->width} * 4;
@@ -78,10 +96,11 @@ bool ValidWorld(const PF_EffectWorld* w) {
 }  // namespace
 
 SPErr Host::AcquireSuite(const char* name, int32_t version, const void** suite) {
-    CallRecord r{Call::AcquireSuite};
-    r.text = name;
-    r.value = version;
-    if (const PF_Err err = Begin(std::move(r))) return err;
+    const PF_Err err = Begin(Call::AcquireSuite, 0, [&](CallRecord& r) {
+        r.text = name;
+        r.value = version;
+    });
+    if (err != PF_Err_NONE) return err;
     const OfferedSuite* offered = Find(name, version);
     if (offered == nullptr || withheld_.count(name) != 0) return End(kSuiteNotFound);
     ++suiteBalance_[name];
@@ -90,35 +109,36 @@ SPErr Host::AcquireSuite(const char* name, int32_t version, const void** suite) 
 }
 
 SPErr Host::ReleaseSuite(const char* name, int32_t version) {
-    CallRecord r{Call::ReleaseSuite};
-    r.text = name;
-    r.value = version;
-    if (const PF_Err err = Begin(std::move(r))) return err;
+    const PF_Err err = Begin(Call::ReleaseSuite, 0, [&](CallRecord& r) {
+        r.text = name;
+        r.value = version;
+    });
+    if (err != PF_Err_NONE) return err;
     if (Find(name, version) == nullptr || SuiteBalance(name) <= 0) return End(kSuiteNotFound);
     --suiteBalance_[name];
     return 0;
 }
 
 A_Err Host::RegisterWithAEGP(AEGP_GlobalRefcon refcon, const A_char* name, AEGP_PluginID* id) {
-    CallRecord r{Call::RegisterWithAEGP};
-    r.text = name;
-    r.flags = refcon == nullptr ? 1 : 0;
-    if (const PF_Err err = Begin(std::move(r))) return err;
+    const PF_Err err = Begin(Call::RegisterWithAEGP, 0, [&](CallRecord& r) {
+        r.text = name;
+        r.flags = refcon == nullptr ? 1 : 0;
+    });
+    if (err != PF_Err_NONE) return err;
     *id = pluginId_;
     return PF_Err_NONE;
 }
 
 PF_Err Host::ClearPixelFormats(PF_ProgPtr ref) {
-    if (const PF_Err err = Begin(CallRecord{Call::ClearPixelFormats})) return err;
+    if (const PF_Err err = Begin(Call::ClearPixelFormats)) return err;
     if (!OwnRef(ref)) return End(PF_Err_BAD_CALLBACK_PARAM);
     pixelFormats_.clear();
     return PF_Err_NONE;
 }
 
 PF_Err Host::AddPixelFormat(PF_ProgPtr ref, PF_PixelFormat format) {
-    CallRecord r{Call::AddPixelFormat};
-    r.value = format;
-    if (const PF_Err err = Begin(std::move(r))) return err;
+    const PF_Err err = Begin(Call::AddPixelFormat, 0, [&](CallRecord& r) { r.value = format; });
+    if (err != PF_Err_NONE) return err;
     if (!OwnRef(ref)) return End(PF_Err_BAD_CALLBACK_PARAM);
     pixelFormats_.push_back(format);
     return PF_Err_NONE;
@@ -128,9 +148,7 @@ PF_Err Host::AddPixelFormat(PF_ProgPtr ref, PF_PixelFormat format) {
 // size, nearest pixel.
 PF_Err Host::WorldCopy(PF_ProgPtr ref, PF_EffectWorld* source, PF_EffectWorld* destination,
                        PF_Rect* sourceRect, PF_Rect* destinationRect) {
-    CallRecord r{Call::WorldCopy};
-    r.pointer = destination;
-    if (const PF_Err err = Begin(std::move(r))) return err;
+    if (const PF_Err err = Begin(Call::WorldCopy, 0, Naming(destination))) return err;
     if (!OwnRef(ref) || sourceRect != nullptr || destinationRect != nullptr ||
         !ValidWorld(source) || !ValidWorld(destination)) {
         return End(PF_Err_BAD_CALLBACK_PARAM);
@@ -163,19 +181,20 @@ int Host::Locks(AEGP_MemHandle handle) const {
 
 A_Err Host::NewMemHandle(AEGP_PluginID id, const A_char* what, AEGP_MemSize size,
                          AEGP_MemFlag flags, AEGP_MemHandle* handle) {
-    CallRecord r{Call::NewMemHandle};
-    r.text = what;
-    r.value = size;
-    r.flags = flags;
-    r.index = id;
-    if (const PF_Err err = Begin(std::move(r))) return err;
+    const PF_Err err = Begin(Call::NewMemHandle, id, [&](CallRecord& r) {
+        r.text = what;
+        r.value = size;
+        r.flags = flags;
+    });
+    if (err != PF_Err_NONE) return err;
     auto block = std::make_unique<Block>();
     // Without AEGP_MemFlag_CLEAR the block holds leftovers, as host memory
     // would; a block of 0 bytes still gets an address to lock.
     block->bytes.assign(size > 0 ? size : 1, (flags & AEGP_MemFlag_CLEAR) != 0 ? 0x00 : 0xA5);
-    *handle = reinterpret_cast<AEGP_MemHandle>(block.get());
-    blocks_.emplace(*handle, std::move(block));
-    calls_.back().pointer = *handle;
+    const auto made = reinterpret_cast<AEGP_MemHandle>(block.get());
+    blocks_.emplace(made, std::move(block));
+    *handle = made;
+    if (recording_) calls_.back().pointer = made;
     return PF_Err_NONE;
 }
 
@@ -183,9 +202,7 @@ A_Err Host::NewMemHandle(AEGP_PluginID id, const A_char* what, AEGP_MemSize size
 // caller must go by the result alone.
 A_Err Host::LockMemHandle(AEGP_MemHandle handle, void** pointer) {
     static uint8_t leftover;
-    CallRecord r{Call::LockMemHandle};
-    r.pointer = handle;
-    if (const PF_Err err = Begin(std::move(r))) {
+    if (const PF_Err err = Begin(Call::LockMemHandle, 0, Naming(handle))) {
         *pointer = &leftover;
         return err;
     }
@@ -200,9 +217,7 @@ A_Err Host::LockMemHandle(AEGP_MemHandle handle, void** pointer) {
 }
 
 A_Err Host::UnlockMemHandle(AEGP_MemHandle handle) {
-    CallRecord r{Call::UnlockMemHandle};
-    r.pointer = handle;
-    if (const PF_Err err = Begin(std::move(r))) return err;
+    if (const PF_Err err = Begin(Call::UnlockMemHandle, 0, Naming(handle))) return err;
     Block* block = FindBlock(handle);
     if (block == nullptr || block->locks == 0) return End(PF_Err_BAD_CALLBACK_PARAM);
     --block->locks;
@@ -211,9 +226,7 @@ A_Err Host::UnlockMemHandle(AEGP_MemHandle handle) {
 
 // A locked block cannot be freed: its user still holds the pointer.
 A_Err Host::FreeMemHandle(AEGP_MemHandle handle) {
-    CallRecord r{Call::FreeMemHandle};
-    r.pointer = handle;
-    if (const PF_Err err = Begin(std::move(r))) return err;
+    if (const PF_Err err = Begin(Call::FreeMemHandle, 0, Naming(handle))) return err;
     Block* block = FindBlock(handle);
     if (block == nullptr || block->locks != 0) return End(PF_Err_BAD_CALLBACK_PARAM);
     blocks_.erase(handle);

@@ -31,6 +31,7 @@ protected:
         plugin = PluginModule::Load(QUINDO_PLUGIN_FILE, &error);
         ASSERT_NE(plugin, nullptr) << error;
         host.SetEntry(plugin->Entry());
+        host.RecordCalls();
         for (std::size_t i = 0; i < input.size(); ++i) {
             input[i] = {0, uint8_t(i * 7), uint8_t(i * 3), uint8_t(255 - i)};
         }

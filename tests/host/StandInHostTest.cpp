@@ -1,19 +1,28 @@
 // The stand-in host's own behaviour: parameter values over time, refusals,
-// the bookkeeping of check-outs, suites and memory, and the world copy.
+// the bookkeeping of check-outs, suites and memory, the world copy, the call
+// log and the check-out watch, and calls the host cannot get memory for.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include <cstddef>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "FailingHeap.h"
 #include "StandInHost/Host.h"
+#include "StandInHost/PluginModule.h"
 
 namespace {
 
 using standin::Call;
 using standin::Host;
+using standin::PluginModule;
+using Asked = std::pair<PF_ParamIndex, A_long>;  // a check-out's parameter and time
 
 // A record cleared to zero bytes, padding included, as a check-out needs.
 PF_ParamDef Cleared() {
@@ -39,13 +48,27 @@ PF_ParamDef Point() {
 
 class StandInHost : public ::testing::Test {
 protected:
-    // Declares a slider (index 1) and a point (index 2).
+    // Turns the log on, unless a fixture says otherwise, and declares a
+    // slider (index 1) and a point (index 2).
     void SetUp() override {
+        if (Logging()) host.RecordCalls();
         PF_ParamDef slider = Slider(1, 0.5f), point = Point();
         ASSERT_EQ(host.AddParam(Ref(), -1, &slider), PF_Err_NONE);
         ASSERT_EQ(host.AddParam(Ref(), -1, &point), PF_Err_NONE);
     }
+    virtual bool Logging() const { return true; }
     PF_ProgPtr Ref() { return host.InData().effect_ref; }
+    // Through the callbacks, as the plug-in calls.
+    PF_Err Checkout(PF_ParamIndex index, A_long time, PF_ParamDef* def) {
+        return host.InData().inter.checkout_param(Ref(), index, time, 1, 1, def);
+    }
+    PF_Err Checkin(PF_ParamDef* def) { return host.InData().inter.checkin_param(Ref(), def); }
+    template <typename Suite>
+    const Suite* Acquire(const char* name, int32_t version) {
+        const void* suite = nullptr;
+        EXPECT_EQ(host.InData().pica_basicP->AcquireSuite(name, version, &suite), 0) << name;
+        return static_cast<const Suite*>(suite);
+    }
     double SliderAt(A_long time) {
         PF_ParamDef def;
         EXPECT_TRUE(host.ParamAt(1, time, &def));
@@ -204,6 +227,356 @@ TEST_F(StandInHost, StringCallbacksStayInsideTheirFields) {
     host.Refuse(Call::Strcpy);
     EXPECT_EQ(host.InData().utils->ansi.strcpy(def.name, "new"), nullptr);
     EXPECT_EQ(std::strlen(def.name), 31u) << "a refused copy writes nothing";
+}
+
+// --- The call log and the check-out watch -----------------------------------
+
+// The same host with the log on and with it off: the log changes nothing else.
+class EitherLog : public StandInHost, public ::testing::WithParamInterface<bool> {
+protected:
+    bool Logging() const override { return GetParam(); }
+};
+
+class UnloggedHost : public StandInHost {
+protected:
+    bool Logging() const override { return false; }
+};
+
+// Every check-out reaches the watch, refused or not, with the parameter and
+// time asked for, before it is answered; each is answered, refused by count
+// and owed alike with the log on or off.
+TEST_P(EitherLog, EveryCheckoutIsWatchedAnsweredAndOwed) {
+    host.Refuse(Call::CheckoutParam, 2, PF_Err_OUT_OF_MEMORY);
+    host.RefuseParam(Call::CheckoutParam, 2, PF_Err_INTERNAL_STRUCT_DAMAGED);
+    const struct {
+        PF_ParamIndex index;
+        A_long time;
+        bool cleared;
+        PF_Err result;
+    } cases[] = {
+        {1, 0, true, PF_Err_NONE},
+        {1, 10, true, PF_Err_OUT_OF_MEMORY},            // the second check-out
+        {2, 20, true, PF_Err_INTERNAL_STRUCT_DAMAGED},  // any of the point
+        {7, -30, true, PF_Err_INVALID_INDEX},
+        {1, 40, false, PF_Err_BAD_CALLBACK_PARAM},      // a record not cleared
+        {1, 50, true, PF_Err_NONE},
+    };
+    constexpr std::size_t kCases = sizeof cases / sizeof cases[0];
+    PF_ParamDef records[kCases + 1];
+    for (PF_ParamDef& r : records) r = Cleared();
+    std::vector<Asked> watched, asked;
+    std::vector<double> valueWhenWatched;
+    host.WatchCheckouts([&](PF_ParamIndex index, A_long time) {
+        valueWhenWatched.push_back(records[watched.size()].u.fs_d.value);
+        watched.push_back({index, time});
+    });
+    for (std::size_t i = 0; i < kCases; ++i) {
+        if (!cases[i].cleared) reinterpret_cast<uint8_t*>(&records[i])[sizeof(PF_ParamDef) - 1] = 1;
+        EXPECT_EQ(Checkout(cases[i].index, cases[i].time, &records[i]), cases[i].result) << i;
+        asked.push_back({cases[i].index, cases[i].time});
+    }
+    EXPECT_EQ(watched, asked);
+    EXPECT_EQ(valueWhenWatched, std::vector<double>(kCases, 0.0)) << "watched before answered";
+    EXPECT_EQ(records[0].u.fs_d.value, 0.5);
+    EXPECT_EQ(host.OutstandingCheckouts(), kCases) << "refused check-outs are owed too";
+
+    host.WatchCheckouts({});
+    EXPECT_EQ(Checkout(1, 60, &records[kCases]), PF_Err_NONE);
+    EXPECT_EQ(watched.size(), kCases) << "no watch once removed";
+    for (PF_ParamDef& r : records) EXPECT_EQ(Checkin(&r), PF_Err_NONE);
+    EXPECT_EQ(host.OutstandingCheckouts(), 0u);
+    EXPECT_EQ(Checkin(&records[0]), PF_Err_BAD_CALLBACK_PARAM) << "checked in twice";
+
+    if (!GetParam()) {
+        EXPECT_TRUE(host.Calls().empty());
+        return;
+    }
+    const auto checkouts = host.CallsOf(Call::CheckoutParam);
+    ASSERT_EQ(checkouts.size(), kCases + 1);
+    for (std::size_t i = 0; i < kCases; ++i) {
+        EXPECT_EQ(checkouts[i].index, cases[i].index) << i;
+        EXPECT_EQ(checkouts[i].time, cases[i].time) << i;
+        EXPECT_EQ(checkouts[i].result, cases[i].result) << i;
+        EXPECT_EQ(checkouts[i].pointer, &records[i]) << i;
+    }
+    const auto checkins = host.CallsOf(Call::CheckinParam);
+    ASSERT_EQ(checkins.size(), kCases + 2);
+    EXPECT_EQ(checkins.back().result, PF_Err_BAD_CALLBACK_PARAM);
+}
+
+// A check-in answers the oldest check-out owed into its record, however many
+// are owed (more than the host first keeps room for) and in whatever order
+// they come back.
+TEST_F(StandInHost, ACheckinAnswersTheOldestCheckoutOwedIntoItsRecord) {
+    constexpr std::size_t kOthers = 40;
+    std::vector<PF_ParamDef> others(kOthers, Cleared());
+    PF_ParamDef shared = Cleared();
+    host.Refuse(Call::CheckoutParam, 2);  // so that `shared` stays cleared
+    ASSERT_EQ(Checkout(1, 0, &others[0]), PF_Err_NONE);
+    ASSERT_EQ(Checkout(2, 0, &shared), PF_Err_BAD_CALLBACK_PARAM);
+    for (std::size_t i = 1; i < kOthers; ++i) ASSERT_EQ(Checkout(1, 0, &others[i]), PF_Err_NONE);
+    ASSERT_EQ(Checkout(1, 0, &shared), PF_Err_NONE);
+    EXPECT_EQ(host.OutstandingCheckouts(), kOthers + 2);
+
+    // The first one back lies before both of `shared`'s.
+    EXPECT_EQ(Checkin(&others[0]), PF_Err_NONE);
+    for (int n = 0; n < 3; ++n) Checkin(&shared);
+    for (std::size_t i = kOthers; i-- > 1;) EXPECT_EQ(Checkin(&others[i]), PF_Err_NONE) << i;
+    EXPECT_EQ(host.OutstandingCheckouts(), 0u);
+
+    std::vector<std::pair<PF_ParamIndex, PF_Err>> sharedCheckins;
+    for (const standin::CallRecord& r : host.CallsOf(Call::CheckinParam)) {
+        if (r.pointer == &shared) sharedCheckins.push_back({r.index, r.result});
+    }
+    const std::vector<std::pair<PF_ParamIndex, PF_Err>> expected = {
+        {2, PF_Err_NONE}, {1, PF_Err_NONE}, {-1, PF_Err_BAD_CALLBACK_PARAM}};
+    EXPECT_EQ(sharedCheckins, expected);
+}
+
+// With the log off a check-out and its check-in take no memory, watched or
+// not: a plug-in short of memory still reads its settings.
+TEST_F(UnloggedHost, ChecksOutAndInWithoutMemory) {
+    constexpr int kFrames = 50;
+    std::vector<Asked> watched;
+    watched.reserve(2 * kFrames);
+    host.WatchCheckouts(
+        [&](PF_ParamIndex index, A_long time) { watched.push_back({index, time}); });
+    std::vector<PF_Err> results(4 * kFrames, -1);
+    std::vector<double> values(kFrames);
+    {
+        AllocationsFail fail;
+        auto result = results.begin();
+        for (int frame = 0; frame < kFrames; ++frame) {
+            // The point stays out while the slider goes out and back.
+            PF_ParamDef point = Cleared(), slider = Cleared();
+            *result++ = Checkout(2, frame, &point);
+            *result++ = Checkout(1, frame, &slider);
+            values[frame] = slider.u.fs_d.value;
+            *result++ = Checkin(&slider);
+            *result++ = Checkin(&point);
+        }
+    }
+    EXPECT_EQ(results, std::vector<PF_Err>(4 * kFrames, PF_Err_NONE));
+    EXPECT_EQ(values, std::vector<double>(kFrames, 0.5));
+    EXPECT_EQ(watched.size(), 2u * kFrames);
+    EXPECT_EQ(host.OutstandingCheckouts(), 0u);
+    EXPECT_TRUE(host.Calls().empty());
+}
+
+// --- Calls the host cannot get memory for -----------------------------------
+
+// A block larger than the heap can give is out-of-memory and leaves no block
+// (the log says so); a smaller one is still had.
+TEST_P(EitherLog, ABlockTheHeapCannotGiveIsOutOfMemory) {
+    const auto* memory = Acquire<AEGP_MemorySuite1>(kAEGPMemorySuite, kAEGPMemorySuiteVersion1);
+    ASSERT_NE(memory, nullptr);
+    constexpr AEGP_MemSize kLarge = 64 << 20;
+    AEGP_MemHandle large = nullptr, small = nullptr;
+    A_Err largeResult, smallResult;
+    {
+        AllocationsFail fail(1 << 20);
+        largeResult = memory->AEGP_NewMemHandle(7, "large", kLarge, AEGP_MemFlag_CLEAR, &large);
+        smallResult = memory->AEGP_NewMemHandle(7, "small", 64, AEGP_MemFlag_CLEAR, &small);
+    }
+    EXPECT_EQ(largeResult, PF_Err_OUT_OF_MEMORY);
+    EXPECT_EQ(large, nullptr);
+    EXPECT_EQ(smallResult, PF_Err_NONE);
+    EXPECT_EQ(host.LiveBlocks(), 1u);
+    EXPECT_EQ(memory->AEGP_FreeMemHandle(small), PF_Err_NONE);
+
+    const auto made = host.CallsOf(Call::NewMemHandle);
+    if (!GetParam()) {
+        EXPECT_TRUE(made.empty());
+        return;
+    }
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(made[0].result, PF_Err_OUT_OF_MEMORY);
+    EXPECT_EQ(made[0].value, kLarge);
+    EXPECT_EQ(made[0].pointer, nullptr);
+    EXPECT_EQ(made[1].result, PF_Err_NONE);
+    EXPECT_EQ(made[1].pointer, small);
+}
+
+// On a fresh host, with no memory to be had, every callback that needs some
+// answers out-of-memory instead of throwing into the plug-in, and leaves
+// nothing half done.  Some need memory only to log the call.
+TEST_P(EitherLog, ACallShortOfMemoryIsOutOfMemory) {
+    const auto* memory = Acquire<AEGP_MemorySuite1>(kAEGPMemorySuite, kAEGPMemorySuiteVersion1);
+    const auto* formats =
+        Acquire<PF_PixelFormatSuite1>(kPFPixelFormatSuite, kPFPixelFormatSuiteVersion1);
+    const auto* utility =
+        Acquire<AEGP_UtilitySuite11>(kAEGPUtilitySuite, kAEGPUtilitySuiteVersion11);
+    ASSERT_TRUE(memory != nullptr && formats != nullptr && utility != nullptr);
+    const auto failed = [](bool ok) { return ok ? PF_Err_NONE : PF_Err_OUT_OF_MEMORY; };
+    const struct {
+        const char* name;
+        bool logOnly;
+        std::function<PF_Err(Host&)> call;        // through the callbacks
+        std::function<bool(const Host&)> after;   // what the host holds then
+    } cases[] = {
+        {"AddParam", false,
+         [](Host& h) {
+             PF_ParamDef def = Slider(1, 0.5f);
+             return h.InData().inter.add_param(h.InData().effect_ref, -1, &def);
+         },
+         [](const Host& h) { return h.Declared().empty(); }},
+        {"AcquireSuite", false,
+         [](Host& h) {
+             const void* suite = nullptr;
+             return h.InData().pica_basicP->AcquireSuite(kAEGPMemorySuite, 1, &suite);
+         },
+         [](const Host& h) { return h.SuiteBalance(kAEGPMemorySuite) == 0; }},
+        {"AddPixelFormat", false,
+         [&](Host& h) { return formats->AddSupportedPixelFormat(h.InData().effect_ref, 7); },
+         [](const Host& h) { return h.PixelFormats().empty(); }},
+        {"NewMemHandle", false,
+         [&](Host&) {
+             AEGP_MemHandle handle = nullptr;
+             return memory->AEGP_NewMemHandle(1, "block", 16, AEGP_MemFlag_CLEAR, &handle);
+         },
+         [](const Host& h) { return h.LiveBlocks() == 0; }},
+        {"CheckoutParam", true,
+         [](Host& h) {
+             PF_ParamDef def = Cleared();
+             return h.InData().inter.checkout_param(h.InData().effect_ref, 0, 0, 1, 1, &def);
+         },
+         [](const Host& h) { return h.OutstandingCheckouts() == 1; }},
+        {"ClearPixelFormats", true,
+         [&](Host& h) { return formats->ClearSupportedPixelFormats(h.InData().effect_ref); },
+         [](const Host&) { return true; }},
+        {"RegisterWithAEGP", true,
+         [&](Host&) {
+             AEGP_PluginID id = 0;
+             return utility->AEGP_RegisterWithAEGP(nullptr, "plug-in", &id);
+         },
+         [](const Host&) { return true; }},
+        {"Strcpy", true,
+         [&](Host& h) {
+             A_char name[PF_MAX_EFFECT_PARAM_NAME_LEN + 1] = "";
+             return failed(h.InData().utils->ansi.strcpy(name, "name") != nullptr);
+         },
+         [](const Host&) { return true; }},
+        {"Sprintf", true,
+         [&](Host& h) {
+             A_char text[PF_MAX_EFFECT_MSG_LEN + 1] = "";
+             return failed(h.InData().utils->ansi.sprintf(text, "%d", 5) == 1);
+         },
+         [](const Host&) { return true; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Host fresh;  // active until the end of the case
+        if (GetParam()) fresh.RecordCalls();
+        PF_Err result;
+        {
+            AllocationsFail fail;
+            result = c.call(fresh);
+        }
+        EXPECT_EQ(result, GetParam() || !c.logOnly ? PF_Err_OUT_OF_MEMORY : PF_Err_NONE);
+        EXPECT_TRUE(c.after(fresh));
+        EXPECT_TRUE(fresh.Calls().empty()) << "no room to log it either";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Log, EitherLog, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "On" : "Off";
+                         });
+
+// --- The shipped plug-in on the host, with and without the log --------------
+
+constexpr int kWidth = 24, kHeight = 16;
+constexpr A_long kTimeStep = 1001;
+
+// What the plug-in showed in one session: the check-outs the watch saw, the
+// frames it rendered and the log.
+struct Session {
+    std::vector<Asked> watched;
+    std::vector<uint8_t> frames;
+    std::vector<standin::CallRecord> calls;
+};
+
+// Starts the plug-in on a fresh host and renders frames in and out of order,
+// with the log on or off and the n-th check-out refused (0: none).  Every
+// command must succeed and leave nothing owed, held or unreleased.
+Session RunSession(PF_EntryPointFunc entry, bool logging, int refusedCheckout) {
+    Session session;
+    std::vector<PF_Pixel> input(kWidth * kHeight), output(kWidth * kHeight);
+    for (std::size_t i = 0; i < input.size(); ++i) {
+        input[i] = {0, uint8_t(i * 7), uint8_t(i * 3), uint8_t(255 - i)};
+    }
+    Host host;
+    if (logging) host.RecordCalls();
+    if (refusedCheckout > 0) {
+        host.Refuse(Call::CheckoutParam, refusedCheckout, PF_Err_OUT_OF_MEMORY);
+    }
+    host.WatchCheckouts(
+        [&](PF_ParamIndex index, A_long time) { session.watched.push_back({index, time}); });
+    host.SetEntry(entry);
+    host.SetInputLayer({input.data(), kWidth * 4, kWidth, kHeight, 0});
+    host.SetTiming(kTimeStep, 30000, 100 * kTimeStep);
+    EXPECT_EQ(host.Start(), PF_Err_NONE);
+    EXPECT_EQ(host.Declared().size(), 9u);
+    host.SetPoint(2, 12 << 16, 8 << 16);
+    host.SetSlider(4, 0.9);
+    PF_LayerDef layer{output.data(), kWidth * 4, kWidth, kHeight, 0};
+    for (const A_long frame : {6, 7, 2, 3}) {
+        SCOPED_TRACE(frame);
+        EXPECT_EQ(host.RenderFrame(frame, &layer), PF_Err_NONE);
+        EXPECT_EQ(host.OutstandingCheckouts(), 0u);
+        EXPECT_EQ(host.LiveBlocks(), 0u);
+        for (const char* suite : {kAEGPUtilitySuite, kPFPixelFormatSuite, kPFWorldTransformSuite,
+                                  kAEGPMemorySuite}) {
+            EXPECT_EQ(host.SuiteBalance(suite), 0) << suite;
+        }
+        const auto* bytes = reinterpret_cast<const uint8_t*>(output.data());
+        session.frames.insert(session.frames.end(), bytes, bytes + output.size() * 4);
+    }
+    session.calls = host.Calls();
+    return session;
+}
+
+// Without the log the plug-in runs as with it, a refused check-out included;
+// with it, the log holds every check-out the watch saw.
+TEST(StandInHostWithPlugin, TheLogChangesNothingThePluginSees) {
+    std::string error;
+    const std::unique_ptr<PluginModule> plugin = PluginModule::Load(QUINDO_PLUGIN_FILE, &error);
+    ASSERT_NE(plugin, nullptr) << error;
+    // Frame 1's strength, in the first replay: frame 1 reads 0 from there on.
+    constexpr int kRefused = 10;
+    const struct {
+        const char* name;
+        bool logging;
+        int refused;
+    } cases[] = {{"plain", false, 0},
+                 {"logged", true, 0},
+                 {"refused", false, kRefused},
+                 {"refused and logged", true, kRefused}};
+    Session sessions[4];
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(cases[i].name);
+        sessions[i] = RunSession(plugin->Entry(), cases[i].logging, cases[i].refused);
+        EXPECT_EQ(sessions[i].calls.empty(), !cases[i].logging);
+        if (!cases[i].logging) continue;
+        std::vector<Asked> logged;
+        std::vector<PF_Err> results;
+        for (const standin::CallRecord& r : sessions[i].calls) {
+            if (r.call != Call::CheckoutParam) continue;
+            logged.push_back({r.index, r.time});
+            results.push_back(r.result);
+        }
+        EXPECT_EQ(logged, sessions[i].watched);
+        std::vector<PF_Err> expected(logged.size(), PF_Err_NONE);
+        if (cases[i].refused > 0) expected.at(cases[i].refused - 1) = PF_Err_OUT_OF_MEMORY;
+        EXPECT_EQ(results, expected);
+    }
+    for (int i : {0, 2}) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(sessions[i + 1].watched, sessions[i].watched);
+        EXPECT_EQ(sessions[i + 1].frames, sessions[i].frames);
+    }
+    EXPECT_EQ(sessions[2].watched.at(kRefused - 1), Asked(4, kTimeStep)) << "frame 1's strength";
+    EXPECT_NE(sessions[2].frames, sessions[0].frames) << "the refusal changed what was read";
 }
 
 }  // namespace

@@ -13,8 +13,10 @@
 
 class PluginTest : public ::testing::Test {
 protected:
+    // The tests read what the plug-in asked of the host: the log is on.
     PluginTest() {
         gEngine = FakeEngine{};
+        host.RecordCalls();
         host.SetEntry(EntryPointFunc);
     }
 

@@ -1,22 +1,39 @@
 // A stand-in for the effect host: it sends the plug-in the host's commands,
 // keeps the parameters the plug-in declares and answers check-outs with
-// their values at the asked time, offers the suites (with real memory), and
-// records every call the plug-in makes.  Any call can be refused, so that
-// tests reach every failure path of the plug-in.
+// their values at the asked time, and offers the suites (with real memory).
+// Any call can be refused, so that tests reach every failure path of the
+// plug-in.
+//
+// Asked to (RecordCalls), it also keeps a log of every call the plug-in
+// makes, for tests to read.  The log is off until then: a long render makes
+// millions of calls, and a host that renders must not grow with them.  The
+// log changes nothing else: calls are answered, counted for refusals and
+// kept track of the same way with it or without it.  A program that wants
+// to follow the check-outs without keeping them watches them instead
+// (WatchCheckouts).  With the log off a check-out and its check-in allocate
+// nothing (once the host has had as many check-outs owed at a time; it
+// starts with room for 32), so that they cannot fail for want of memory.
 //
 // Like a strict host it also refuses a check-out into a record that is not
 // cleared to zero bytes, and writes nothing into it.
+//
+// The plug-in's interface is C: no exception crosses a callback.  A call the
+// host cannot get memory for fails with PF_Err_OUT_OF_MEMORY (from the
+// suites' functions too, which answer with the same codes).
 //
 // The host's callbacks carry no context of their own, so one Host at a time
 // is active in a process: the one constructed last and not yet destroyed.
 #ifndef STANDIN_HOST_H
 #define STANDIN_HOST_H
 
+#include <array>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
-#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "HostSDK/BasicSuite.h"
@@ -40,7 +57,7 @@ enum class Call {
     NewMemHandle,
     LockMemHandle,
     UnlockMemHandle,
-    FreeMemHandle,
+    FreeMemHandle,  // the last kind
 };
 
 // One call as the host saw it.  Fields a call does not have stay zero.
@@ -126,9 +143,22 @@ public:
     // index the plug-in has not declared.
     bool ParamAt(PF_ParamIndex index, A_long time, PF_ParamDef* def) const;
 
+    // --- The call log and the check-out watch -------------------------------
+
+    // Turns the log on: from now on every call the plug-in makes is kept, with
+    // its result, for Calls() and CallsOf().  Until then they stay empty.
+    void RecordCalls() { recording_ = true; }
     const std::vector<CallRecord>& Calls() const { return calls_; }
     std::vector<CallRecord> CallsOf(Call call) const;
     void ClearCalls() { calls_.clear(); }
+
+    // Calls `watch` with the parameter and host time of every check-out the
+    // plug-in asks for, refused or not, before the host answers it; an empty
+    // function removes it.  It must not throw (std::bad_alloc fails the
+    // check-out with out-of-memory; anything else ends the program).
+    void WatchCheckouts(std::function<void(PF_ParamIndex index, A_long time)> watch) {
+        watch_ = std::move(watch);
+    }
 
     // Check-outs not yet checked in (a refused check-out counts too: the
     // plug-in owes a check-in for every check-out it asked for).
@@ -144,7 +174,8 @@ public:
     // The callbacks' way back to this host (the active one).
     static Host& Active();
 
-    // Host side of every call, behind the C callbacks.
+    // Host side of every call, behind the C callbacks.  Called directly, they
+    // may throw std::bad_alloc; the callbacks turn it into out-of-memory.
     PF_Err AddParam(PF_ProgPtr ref, PF_ParamIndex index, PF_ParamDef* def);
     PF_Err CheckoutParam(PF_ProgPtr ref, PF_ParamIndex index, A_long time, A_long step,
                          A_u_long scale, PF_ParamDef* def);
@@ -164,6 +195,12 @@ public:
     A_Err FreeMemHandle(AEGP_MemHandle handle);
 
 private:
+    friend struct Callback;  // the C callbacks' way in
+
+    static constexpr std::size_t kCallKinds = static_cast<std::size_t>(Call::FreeMemHandle) + 1;
+    // Check-outs the host keeps room for without allocating.
+    static constexpr std::size_t kOwedRoom = 32;
+
     struct Refusal {
         Call call;
         int nth;              // 0: every call
@@ -174,11 +211,32 @@ private:
         std::vector<uint8_t> bytes;
         int locks = 0;
     };
+    // A check-out not yet checked in: the record it went into, the parameter.
+    struct Owed {
+        const PF_ParamDef* record;
+        PF_ParamIndex index;
+    };
     using Channel = std::vector<Key>;
 
-    // Records the call and returns the error it is to fail with, if refused.
-    PF_Err Begin(CallRecord record);
-    // Sets the result of the call recorded last.
+    // Counts the call and returns the error it is refused with, if it is.
+    // With the log on it first logs the call: its kind and parameter (or
+    // plug-in id), and the fields `fill` writes.
+    template <typename Fill>
+    PF_Err Begin(Call call, PF_ParamIndex index, const Fill& fill) {
+        const int nth = ++counts_[static_cast<std::size_t>(call)];
+        if (recording_) {
+            CallRecord record{call};
+            record.index = index;
+            fill(record);
+            calls_.push_back(std::move(record));
+        }
+        return Refused(call, nth, index);
+    }
+    PF_Err Begin(Call call, PF_ParamIndex index = 0) {
+        return Begin(call, index, [](CallRecord&) {});
+    }
+    PF_Err Refused(Call call, int nth, PF_ParamIndex index);
+    // Ends the call begun last with `result`, which it logs when the log is on.
     PF_Err End(PF_Err result);
     bool OwnRef(PF_ProgPtr ref) const { return ref == in_.effect_ref; }
     Block* FindBlock(AEGP_MemHandle handle) const;
@@ -197,12 +255,14 @@ private:
 
     std::vector<PF_ParamDef> declared_;      // index 1 on
     std::map<PF_ParamIndex, std::vector<Channel>> animation_;
+    bool recording_ = false;
     std::vector<CallRecord> calls_;
+    std::function<void(PF_ParamIndex, A_long)> watch_;
     std::vector<Refusal> refusals_;
     std::set<std::string> withheld_;
     std::map<std::string, int> suiteBalance_;
-    std::map<Call, int> counts_;
-    std::multimap<const PF_ParamDef*, PF_ParamIndex> outstanding_;
+    std::array<int, kCallKinds> counts_{};
+    std::vector<Owed> outstanding_;  // oldest first; room for kOwedRoom from the start
     std::vector<PF_PixelFormat> pixelFormats_;
     std::map<const void*, std::unique_ptr<Block>> blocks_;
 };
