@@ -2,7 +2,9 @@
 // the same settings: the frames must be identical to the byte.
 #include <gtest/gtest.h>
 
+#include <pty.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -138,6 +140,7 @@ TEST_F(RenderTool, PictureFileFramesMatchTheEngineCalledDirectly) {
     const RunResult r =
         Run({input, "-f", "0-2,1", "--viscosity=0.9", "-o", (dir / "frames").string()});
     ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("rendered 4 frames into 3 files in "), std::string::npos) << r.out;
 
     Settings s = Defaults(18.5, 11.5);
     s.viscosity = 0.9f;
@@ -177,11 +180,20 @@ protected:
                                      &error))
             << error;
         fs::resize_file(dir / "cut.png", fs::file_size(dir / "cut.png") / 2);
+        fs::create_symlink("nowhere", dir / "dangling");
     }
 };
 
-// One line on stderr that says what is wrong, the status, and nothing made:
-// no frame, no folder, no other file.
+// 405 nested folders, 4,050 bytes: with the test's folder before them, a
+// frame's temporary file would need a path past the system's 4,095 bytes.
+std::string LongFolder() {
+    std::string path;
+    for (int k = 0; k < 405; ++k) path += "abcdefghi/";
+    return path;
+}
+
+// One line of a readable length on stderr that says what is wrong, the
+// status, and nothing made: no frame, no folder, no other file.
 TEST_P(RenderToolRefuses, WithOneLineAndLeavesNothing) {
     const std::vector<std::string> before = Files(dir);
     std::vector<std::string> args = GetParam().args;
@@ -193,6 +205,7 @@ TEST_P(RenderToolRefuses, WithOneLineAndLeavesNothing) {
     EXPECT_EQ(r.err.rfind("quindo-render: error: ", 0), 0u) << r.err;
     EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_LE(r.err.size(), 300u) << r.err;
     EXPECT_EQ(Files(dir), before);
 }
 
@@ -219,8 +232,43 @@ INSTANTIATE_TEST_SUITE_P(
         FailingRun{"UnknownOption", {"--colour", "red", "-o", "@frames"}, 2, "unknown option"},
         FailingRun{"OutputIsAFile", {"-o", "@file"}, 2, "exists and is not a folder"},
         FailingRun{"OutputInsideAFile", {"-f", "0", "-o", "@file/frames"}, 2,
-                   "/file\" is not a folder"}),
+                   "/file\" is not a folder"},
+        FailingRun{"OutputPathTooLong", {"-f", "0", "-o", "@" + LongFolder()}, 2,
+                   "...abcdefghi/abcdefghi/abcdefghi/\" is too long"},
+        FailingRun{"OutputNameTooLong", {"-f", "0", "-o", "@" + std::string(256, 'n')}, 2,
+                   "the name \"nnnnnnnnnnnnnnnnnnnnnnnnnnnnnn...nnnnnnnnnnnnnnnnnnnnnnnnnnnnnn\" "
+                   "is longer than 255 bytes"},
+        FailingRun{"OutputIsABrokenLink", {"-f", "0", "-o", "@dangling"}, 2,
+                   "/dangling\" is a symbolic link to \"nowhere\", which does not exist"},
+        FailingRun{"OutputInsideABrokenLink", {"-f", "0", "-o", "@dangling/frames"}, 2,
+                   "/dangling/frames\" cannot be made: \"/tmp/"}),
     [](const ::testing::TestParamInfo<FailingRun>& info) { return info.param.name; });
+
+// On a terminal, a progress line tells the frame in hand and how far the
+// replay of the water surface up to it has come; it ends with its own line.
+TEST_F(RenderTool, ShowsTheReplayOnATerminal) {
+    const std::string frames = (dir / "frames").string();
+    int terminal = -1;
+    const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        execl(QUINDO_RENDER_PROGRAM, QUINDO_RENDER_PROGRAM, "-f", "3000", "-o", frames.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::string shown;
+    char buffer[4096];
+    for (ssize_t n; (n = read(terminal, buffer, sizeof buffer)) > 0;) shown.append(buffer, n);
+    close(terminal);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << shown;
+    EXPECT_EQ(shown.rfind("\rrendering frame 3000 (1 of 1)", 0), 0u) << shown;
+    EXPECT_NE(shown.find("\rrendering frame 3000 (1 of 1): replaying water 0 / 3,000"),
+              std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("\r\nwrote 1 frame to "), std::string::npos) << shown;
+}
 
 TEST_F(RenderTool, HelpNamesEveryOptionAndTheExitStatuses) {
     const RunResult r = Run({"--help"});

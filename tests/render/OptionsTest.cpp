@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "Options.h"
+#include "Quoted.h"
 
 namespace {
 
@@ -156,19 +157,28 @@ TEST(CommandLine, FrameRateAndDropPointAreDecimalToo) {
 struct BadCommandLine {
     const char* name;
     std::vector<std::string> args;
-    const char* message; // part of the error
+    std::string message; // part of the error
 };
 
 void PrintTo(const BadCommandLine& c, std::ostream* out) { *out << c.name; }
 
 class RefusedCommandLine : public ::testing::TestWithParam<BadCommandLine> {};
 
+// Whatever was given, the reason is one line of a readable length.
 TEST_P(RefusedCommandLine, GivesAOneLineReason) {
     Options o;
     std::string error;
     EXPECT_FALSE(ParseOptions(GetParam().args, &o, &error));
     EXPECT_NE(error.find(GetParam().message), std::string::npos) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos);
+    EXPECT_LE(error.size(), 200u) << error;
+}
+
+// A list of 80 KB: 0,1,...,16000 and then a bad item.
+std::string LongFrameList() {
+    std::string list;
+    for (int k = 0; k <= 16000; ++k) list += std::to_string(k) + ",";
+    return list + "x";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -204,8 +214,51 @@ INSTANTIATE_TEST_SUITE_P(
         BadCommandLine{"NanDrop", {"--drop", "3,nan"}, "bad drop point"},
         BadCommandLine{"BackwardsFrames", {"-f", "4-2"}, "runs backwards"},
         BadCommandLine{"EmptyOutput", {"-o="}, "needs a folder"},
-        BadCommandLine{"TwoPictures", {"a.png", "b.png"}, "more than one picture"}),
+        BadCommandLine{"TwoPictures", {"a.png", "b.png"}, "more than one picture"},
+        // Echoed input keeps its start and its end.
+        BadCommandLine{"LongFrameList", {"-f", LongFrameList()},
+                       "bad frame list \"0,1,2,3,4,5,6,7,8,9,10,11,12,1...5996,15997,15998,"
+                       "15999,16000,x\": \"x\" is not a frame"},
+        BadCommandLine{"LongUnknownOption", {"--" + std::string(5000, 'y') + "\nz"},
+                       "unknown option \"--" + std::string(28, 'y') + "..." +
+                           std::string(28, 'y') + "?z\" (see --help)"},
+        BadCommandLine{"ValueOnTwoLines", {"--strength", "0.5\n1"},
+                       "bad value \"0.5?1\" for --strength"}),
     [](const ::testing::TestParamInfo<BadCommandLine>& info) { return info.param.name; });
+
+// Text the user gave, quoted in a message: control characters shown as '?',
+// and a long text cut to its first and last 30 bytes, at whole characters.
+struct QuotedCase {
+    const char* name;
+    std::string text;
+    std::string quoted;
+};
+
+void PrintTo(const QuotedCase& c, std::ostream* out) { *out << c.name; }
+
+class QuotedText : public ::testing::TestWithParam<QuotedCase> {};
+
+TEST_P(QuotedText, IsOneLineOfBoundedLength) {
+    EXPECT_EQ(render::Quoted(GetParam().text), GetParam().quoted);
+}
+
+// "\xC3\xA9" is one two-byte character (e acute); a cut inside one drops it.
+const std::string k63(63, 'a');
+const std::string kDigits = "0123456789";
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, QuotedText,
+    ::testing::Values(
+        QuotedCase{"Plain", "frames/a b", "\"frames/a b\""},
+        QuotedCase{"Empty", "", "\"\""},
+        QuotedCase{"ControlCharacters", "a\tb\nc\x7F", "\"a?b?c?\""},
+        QuotedCase{"LongestKeptWhole", k63, "\"" + k63 + "\""},
+        QuotedCase{"OneByteLonger", k63 + "b",
+                   "\"" + std::string(30, 'a') + "..." + std::string(29, 'a') + "b\""},
+        QuotedCase{"CutAtWholeCharacters",
+                   std::string(29, 'a') + "\xC3\xA9" + kDigits + "\xC3\xA9" + std::string(29, 'z'),
+                   "\"" + std::string(29, 'a') + "..." + std::string(29, 'z') + "\""}),
+    [](const ::testing::TestParamInfo<QuotedCase>& info) { return info.param.name; });
 
 // The drop point against the picture's size, checked before anything is
 // made: its right and bottom edges are still inside.

@@ -95,20 +95,50 @@ protected:
     }
 };
 
+// Where a run that fails puts its frames: folders it makes, and one that
+// exists before it.
+struct FailedRunFolder {
+    const char* name;
+    const char* output;   // relative to the test's folder
+    const char* existing; // made before the run, or null
+};
+
+void PrintTo(const FailedRunFolder& f, std::ostream* os) { *os << f.name; }
+
+class FileSizeLimit : public StoppedRun, public ::testing::WithParamInterface<FailedRunFolder> {};
+
 // Each noisy 160 x 120 frame needs more than 16 KB: every write fails with
 // EFBIG.  The run ends with one line and status 1 instead of being killed by
-// SIGXFSZ with a hidden half-written file left.
-TEST_F(StoppedRun, AFileSizeLimitEndsTheRunWithOneLineAndNoPartialFile) {
+// SIGXFSZ with a hidden half-written file left, and it removes the folders it
+// made, which hold no frame; a folder that was there before stays.
+TEST_P(FileSizeLimit, EndsTheRunWithOneLineAndLeavesNothingMade) {
+    const FailedRunFolder& f = GetParam();
     const std::string input = WriteInput(160, 120);
-    const int status = Wait(Start({input, "-f", "0-5", "-o", (dir / "frames").string()}, 16384));
+    if (f.existing != nullptr) fs::create_directories(dir / f.existing);
+    std::vector<std::string> before = Files();
+    const int status = Wait(Start({input, "-f", "0-5", "-o", (dir / f.output).string()}, 16384));
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 1);
     const std::string err = Stderr();
     EXPECT_EQ(err.rfind("quindo-render: error: cannot write", 0), 0u) << err;
     EXPECT_NE(err.find(std::strerror(EFBIG)), std::string::npos) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-    EXPECT_EQ(Files(dir / "frames"), std::vector<std::string>{});
+    before.push_back("stderr");
+    std::sort(before.begin(), before.end());
+    EXPECT_EQ(Files(), before);
+    if (f.existing != nullptr) {
+        EXPECT_TRUE(fs::is_directory(dir / f.existing));
+        EXPECT_EQ(Files(dir / f.existing), std::vector<std::string>{});
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, FileSizeLimit,
+    ::testing::Values(FailedRunFolder{"Made", "frames", nullptr},
+                      FailedRunFolder{"MadeWithTheFoldersAroundIt", "a/b/frames", nullptr},
+                      FailedRunFolder{"MadeInOneThatExisted", "a/b/frames", "a"},
+                      FailedRunFolder{"Existing", "frames", "frames"}),
+    [](const ::testing::TestParamInfo<FailedRunFolder>& info) { return info.param.name; });
 
 class SignalledRun : public StoppedRun, public ::testing::WithParamInterface<int> {};
 
@@ -162,7 +192,9 @@ TEST_P(RefusedBeforeTheFirstFrame, MakesNoOutputFolder) {
     if (c.slider != nullptr) options.sliders.push_back({"x", c.slider, 0.5, true});
     const std::string plugin = c.plugin ? (dir / c.plugin).string() : QUINDO_PLUGIN_FILE;
     std::string error;
-    EXPECT_FALSE(render::RunRender(options, render::TestPattern(32, 24), plugin, nullptr, &error));
+    const std::unique_ptr<standin::PluginModule> module = render::LoadPlugin(plugin, &error);
+    EXPECT_FALSE(module != nullptr &&
+                 render::RunRender(options, render::TestPattern(32, 24), *module, nullptr, &error));
     EXPECT_NE(error.find(c.message), std::string::npos) << error;
     EXPECT_FALSE(fs::exists(dir / "frames"));
 }

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "PngEncoder.h"
+#include "Quoted.h"
 
 namespace render {
 
@@ -156,9 +157,9 @@ void FrameWriter::Encode() {
             ok = encoder->Write(job.path, &error);
             encoder->Trim();
         } catch (const std::bad_alloc&) {
-            error = "out of memory writing \"" + job.path + "\"";
+            error = "out of memory writing " + Quoted(job.path);
         } catch (const std::exception& e) {
-            error = "cannot write \"" + job.path + "\": " + e.what();
+            error = "cannot write " + Quoted(job.path) + ": " + e.what();
         }
         if (!ok) Fail(std::move(error));
 

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "Picture.h"
+#include "Quoted.h"
 
 namespace render {
 
@@ -98,12 +99,12 @@ bool ParseFrameList(const std::string& text, std::vector<int>* frames, std::stri
         any = true;
         int first, last;
         if (!ParseItem(item, &first, &last)) {
-            *error = "bad frame list \"" + text + "\": \"" + item +
-                     "\" is not a frame 0.." + std::to_string(kMaxFrame) + " or a range A-B";
+            *error = "bad frame list " + Quoted(text) + ": " + Quoted(item) + " is not a frame 0.." +
+                     std::to_string(kMaxFrame) + " or a range A-B";
             return false;
         }
         if (last < first) {
-            *error = "bad frame range \"" + item + "\": it runs backwards";
+            *error = "bad frame range " + Quoted(item) + ": it runs backwards";
             return false;
         }
         if (static_cast<int64_t>(parsed.size()) + (last - first + 1) > kMaxListedFrames) {
@@ -114,7 +115,7 @@ bool ParseFrameList(const std::string& text, std::vector<int>* frames, std::stri
     }
     // getline drops a trailing empty item: "1," must fail like ",1".
     if (!any || text.back() == ',') {
-        *error = "bad frame list \"" + text + "\": expected frames such as 0-49 or 10,3,4";
+        *error = "bad frame list " + Quoted(text) + ": expected frames such as 0-49 or 10,3,4";
         return false;
     }
     *frames = std::move(parsed);
@@ -133,7 +134,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
         }
         if (arg.size() < 2 || arg[0] != '-') {
             if (!o.picture.empty()) {
-                *error = "more than one picture given (\"" + o.picture + "\", \"" + arg + "\")";
+                *error = "more than one picture given (" + Quoted(o.picture) + ", " + Quoted(arg) + ")";
                 return false;
             }
             o.picture = arg;
@@ -148,7 +149,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
         }
         Slider* slider = FindSlider(o.sliders, name);
         if (slider == nullptr && !IsOption(name)) {
-            *error = "unknown option \"" + name + "\" (see --help)";
+            *error = "unknown option " + Quoted(name) + " (see --help)";
             return false;
         }
         if (equals == std::string::npos) {
@@ -170,7 +171,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
         } else if (name == "--fps") {
             double fps;
             if (!ParseNumber(value, &fps) || fps < 0.1 || fps > 1000.0) {
-                *error = "bad frame rate \"" + value + "\": expected a number 0.1..1000";
+                *error = "bad frame rate " + Quoted(value) + ": expected a number 0.1..1000";
                 return false;
             }
             o.fps = fps;
@@ -179,14 +180,14 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
             double x, y;
             if (comma == std::string::npos || !ParseNumber(value.substr(0, comma), &x) ||
                 !ParseNumber(value.substr(comma + 1), &y) || x < 0 || y < 0) {
-                *error = "bad drop point \"" + value + "\": expected X,Y in pixels, e.g. 160,120";
+                *error = "bad drop point " + Quoted(value) + ": expected X,Y in pixels, e.g. 160,120";
                 return false;
             }
             o.drop = std::make_pair(x, y);
         } else {
             double v;
             if (!ParseNumber(value, &v) || v < 0.0 || v > 1.0) {
-                *error = "bad value \"" + value + "\" for " + name + ": expected 0..1";
+                *error = "bad value " + Quoted(value) + " for " + name + ": expected 0..1";
                 return false;
             }
             slider->value = v;

@@ -10,8 +10,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "Picture.h"
+#include "Quoted.h"
 
 namespace render {
 
@@ -50,14 +52,21 @@ std::string NameOf(const std::string& path) {
 
 }  // namespace
 
+bool TempPathFits(const std::string& target) {
+    // ".", the name, ".", the process id, "-", the counter and the closing
+    // zero, with as many digits as an unsigned number can have.
+    constexpr std::size_t kDigits = std::numeric_limits<unsigned>::digits10 + 1;
+    return target.size() + 1 + 1 + kDigits + 1 + kDigits + 1 <= PATH_MAX;
+}
+
 bool TempFile::Create(const std::string& target, std::string* error) {
     Discard();
-    const std::string prefix =
-        FolderOf(target) + "." + NameOf(target) + "." + std::to_string(getpid()) + "-";
-    if (prefix.size() + 12 >= PATH_MAX) {
-        *error = "output path too long: \"" + target + "\"";
+    if (!TempPathFits(target)) {
+        *error = "cannot write " + Quoted(target) + ": its path is too long";
         return false;
     }
+    const std::string prefix =
+        FolderOf(target) + "." + NameOf(target) + "." + std::to_string(getpid()) + "-";
     // No handler may run on this thread while it holds a slot that is
     // opening: the handler would wait for this very thread.
     sigset_t all, old;
@@ -72,7 +81,7 @@ bool TempFile::Create(const std::string& target, std::string* error) {
     }
     if (slot_ == nullptr) {
         pthread_sigmask(SIG_SETMASK, &old, nullptr);
-        *error = "cannot write \"" + target + "\": too many files being written at once";
+        *error = "cannot write " + Quoted(target) + ": too many files being written at once";
         return false;
     }
     int reason = 0;
@@ -97,7 +106,7 @@ bool TempFile::Create(const std::string& target, std::string* error) {
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
     if (fd_ < 0) {
         slot_ = nullptr;
-        *error = "cannot write \"" + target + "\": " + std::strerror(reason);
+        *error = "cannot write " + Quoted(target) + ": " + std::strerror(reason);
         return false;
     }
     return true;

@@ -11,6 +11,10 @@ namespace render {
 
 struct PartialFileSlot;
 
+// Whether every temporary file for `target` has a path within the system's
+// limit (PATH_MAX bytes, its closing zero included), whatever the process.
+bool TempPathFits(const std::string& target);
+
 // A hidden file beside its target; removed on destruction unless committed.
 // Used by one thread at a time.
 class TempFile {

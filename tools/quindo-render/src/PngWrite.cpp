@@ -7,6 +7,7 @@
 #include "PartialFiles.h"
 #include "PngEncoder.h"
 #include "Picture.h"
+#include "Quoted.h"
 
 namespace render {
 
@@ -160,7 +161,7 @@ void PngEncoder::Filter(const Picture& picture) {
 
 bool PngEncoder::Write(const std::string& path, std::string* error) {
     if (width_ <= 0 || height_ <= 0) {
-        *error = "cannot write \"" + path + "\": the picture is empty";
+        *error = "cannot write " + Quoted(path) + ": the picture is empty";
         return false;
     }
     const std::size_t bound = libdeflate_zlib_compress_bound(compressor_, filteredBytes_);
@@ -168,7 +169,7 @@ bool PngEncoder::Write(const std::string& path, std::string* error) {
     const std::size_t stream = libdeflate_zlib_compress(compressor_, filtered_.bytes.get(),
                                                         filteredBytes_, file + kHeadBytes, bound);
     if (stream == 0 || stream > kMaxChunk) {
-        *error = "cannot write \"" + path + "\": the picture is too large for one PNG file";
+        *error = "cannot write " + Quoted(path) + ": the picture is too large for one PNG file";
         return false;
     }
     std::memcpy(file, kSignature, 8);
@@ -185,7 +186,7 @@ bool PngEncoder::Write(const std::string& path, std::string* error) {
     TempFile temp;
     if (!temp.Create(path, error)) return false;
     if (!temp.WriteAll(file, std::size_t(end - file)) || !temp.Commit(path)) {
-        *error = "cannot write \"" + path + "\": " + std::strerror(errno);
+        *error = "cannot write " + Quoted(path) + ": " + std::strerror(errno);
         return false;
     }
     return true;

@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <system_error>
+#include <new>
 
 #include "FrameWriter.h"
+#include "OutputFolder.h"
 #include "StandInHost/Host.h"
-#include "StandInHost/PluginModule.h"
 
 namespace render {
 
@@ -24,8 +24,35 @@ PF_ParamIndex IndexOf(const standin::Host& host, const char* name) {
     return -1;
 }
 
-std::string HostError(const char* what, PF_Err err) {
-    return std::string(what) + " (host error " + std::to_string(err) + ")";
+// What a code the plug-in returns means, for a message.
+const char* Meaning(PF_Err err) {
+    switch (err) {
+        case PF_Err_OUT_OF_MEMORY: return "out of memory";
+        case PF_Err_INTERNAL_STRUCT_DAMAGED: return "an internal failure of the plug-in";
+        case PF_Err_INVALID_INDEX: return "it asked for a parameter the host does not have";
+        case PF_Err_BAD_CALLBACK_PARAM: return "it refused a call or could not be served";
+        default: return "an unknown error";
+    }
+}
+
+std::string PluginError(const std::string& what, PF_Err err) {
+    return what + ": " + Meaning(err) + " (host error " + std::to_string(err) + ")";
+}
+
+std::string OutOfMemoryRendering(int frame, const Picture& picture) {
+    return "out of memory rendering frame " + std::to_string(frame) + " (" +
+           std::to_string(picture.width) + " x " + std::to_string(picture.height) + ")";
+}
+
+// Why the plug-in could not render `frame`.  The effect refuses a frame
+// (BAD_CALLBACK_PARAM) when its geometry is wrong or when the pictures it
+// needs for it cannot be had; the host here always hands it an output of the
+// input's size, so that only memory is left.
+std::string RenderError(int frame, const Picture& picture, PF_Err err) {
+    if (err == PF_Err_OUT_OF_MEMORY || err == PF_Err_BAD_CALLBACK_PARAM) {
+        return OutOfMemoryRendering(frame, picture);
+    }
+    return PluginError("the plug-in could not render frame " + std::to_string(frame), err);
 }
 
 // Sets the sliders the user gave and the drop point; false when the plug-in
@@ -74,33 +101,44 @@ std::string FramePath(const std::string& folder, int frame) {
     return (std::filesystem::path(folder) / name).string();
 }
 
-bool RunRender(const Options& options, Picture picture, const std::string& pluginPath,
-               const Progress& progress, std::string* error) {
+std::unique_ptr<standin::PluginModule> LoadPlugin(const std::string& path, std::string* error) {
     std::string reason;
-    const std::unique_ptr<standin::PluginModule> plugin =
-        standin::PluginModule::Load(pluginPath, &reason);
-    if (plugin == nullptr) {
-        *error = "cannot load the plug-in: " + reason;
-        return false;
-    }
+    std::unique_ptr<standin::PluginModule> plugin = standin::PluginModule::Load(path, &reason);
+    if (plugin == nullptr) *error = "cannot load the plug-in: " + reason;
+    return plugin;
+}
+
+bool RunRender(const Options& options, Picture picture, const standin::PluginModule& plugin,
+               const Progress& progress, std::string* error) {
     standin::Host host;
-    host.SetEntry(plugin->Entry());
+    host.SetEntry(plugin.Entry());
     int lastFrame = 0;
     for (int f : options.frames) lastFrame = f > lastFrame ? f : lastFrame;
     host.SetTiming(kTimeStep, static_cast<A_u_long>(std::lround(options.fps * kTimeStep)),
                    (lastFrame + 1) * kTimeStep);
     if (const PF_Err err = host.Start()) {
-        *error = HostError("the plug-in failed to start", err);
+        *error = err == PF_Err_OUT_OF_MEMORY ? "out of memory starting the plug-in"
+                                              : PluginError("the plug-in failed to start", err);
         return false;
     }
     if (!SetParameters(host, options, picture, error)) return false;
 
-    // Only now, so that a run refused before its first frame leaves no folder.
-    std::error_code ec;
-    std::filesystem::create_directories(options.outputFolder, ec);
-    if (ec) {
-        *error = "cannot make output folder \"" + options.outputFolder + "\": " + ec.message();
-        return false;
+    // Only now, so that a run refused earlier leaves no folder; declared
+    // before the writer, so that the frames are written (or their temporary
+    // files removed) before it removes the folders it made that stay empty.
+    MadeFolders folders;
+    if (!folders.Make(options.outputFolder, error)) return false;
+
+    // A replay asks for the settings of every frame before the one in hand,
+    // in order: their check-outs tell how far it has come.
+    FrameProgress now{0, 0, -1};
+    if (progress) {
+        host.WatchCheckouts([&](PF_ParamIndex, A_long time) {
+            const int frame = static_cast<int>(time / kTimeStep);
+            if (frame >= now.frame || frame == now.replayed) return;
+            now.replayed = frame;
+            progress(now);
+        });
     }
 
     // The host lends the plug-in writable layers: the run's own picture.
@@ -109,27 +147,33 @@ bool RunRender(const Options& options, Picture picture, const std::string& plugi
     const int encoders = static_cast<int>(
         std::min<std::size_t>(std::min(FrameWriter::DefaultEncoders(), kMaxEncoders), count));
     FrameWriter writer(encoders, std::size_t(encoders) + kQueuedFrames, kHeldBytes);
-    Picture output = writer.Blank(picture.width, picture.height);
+    // A failure to render still lets the frames rendered before be written.
+    const auto fail = [&](std::string message) {
+        std::string ignored;
+        writer.Finish(&ignored);
+        *error = std::move(message);
+        return false;
+    };
     for (std::size_t i = 0; i < count; ++i) {
-        const int frame = options.frames[i];
-        if (progress) progress(i, frame);
-        PF_LayerDef outputLayer = output.Layer();
-        if (const PF_Err err = host.RenderFrame(frame, &outputLayer)) {
-            std::string ignored; // the frames rendered before are still written
-            writer.Finish(&ignored);
-            *error = HostError(("the plug-in could not render frame " +
-                                std::to_string(frame)).c_str(), err);
-            return false;
+        now = {i, options.frames[i], -1};
+        if (progress) progress(now);
+        Picture output;
+        try {
+            output = writer.Blank(picture.width, picture.height);
+        } catch (const std::bad_alloc&) {
+            return fail(OutOfMemoryRendering(now.frame, picture));
         }
-        const bool last = i + 1 == count;
-        if (last) {
+        PF_LayerDef outputLayer = output.Layer();
+        if (const PF_Err err = host.RenderFrame(now.frame, &outputLayer)) {
+            return fail(RenderError(now.frame, picture, err));
+        }
+        if (i + 1 == count) {
             // Not needed while the last frame is written.
             host.SetInputLayer({});
             std::vector<PF_Pixel>().swap(picture.pixels);
         }
         // The encoders take the frame; the next one is rendered meanwhile.
-        if (!writer.Submit(FramePath(options.outputFolder, frame), std::move(output))) break;
-        if (!last) output = writer.Blank(picture.width, picture.height);
+        if (!writer.Submit(FramePath(options.outputFolder, now.frame), std::move(output))) break;
     }
     return writer.Finish(error);
 }

@@ -6,16 +6,19 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <exception>
-#include <filesystem>
+#include <memory>
 #include <new>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Options.h"
+#include "OutputFolder.h"
 #include "Picture.h"
 #include "RenderJob.h"
 
@@ -34,28 +37,6 @@ std::string PluginPath() {
     self[n] = '\0';
     std::string path(self);
     return path.substr(0, path.rfind('/') + 1) + "quindoWave.aex";
-}
-
-// An output folder that already exists as something else (a file), or that
-// would have to be made inside a file, is a bad option, refused before
-// anything is made.  The nearest part of the path that exists decides.
-bool OutputFolderIsUsable(const std::string& folder, std::string* error) {
-    namespace fs = std::filesystem;
-    for (fs::path at = folder; !at.empty(); at = at.parent_path()) {
-        std::error_code ec;
-        const fs::file_status status = fs::status(at, ec);
-        if (!fs::exists(status)) {
-            if (at == at.parent_path()) break;
-            continue;
-        }
-        if (fs::is_directory(status)) return true;
-        *error = at == fs::path(folder)
-                     ? "output folder \"" + folder + "\" exists and is not a folder"
-                     : "output folder \"" + folder + "\" cannot be made: \"" + at.string() +
-                           "\" is not a folder";
-        return false;
-    }
-    return true;
 }
 
 // An interrupted run leaves no partial file: each frame being written is a
@@ -77,6 +58,73 @@ void HandleStopSignals() {
     for (int s : kStopSignals) sigaction(s, &action, nullptr);
 }
 
+// 1234567 as "1,234,567".
+std::string WithThousands(int n) {
+    std::string digits = std::to_string(n);
+    for (int at = int(digits.size()) - 3; at > 0; at -= 3) digits.insert(std::size_t(at), ",");
+    return digits;
+}
+
+// The progress line, for a person watching: shown only when stderr is a
+// terminal, and rewritten in place before each frame and while the effect
+// replays its water surface.
+class ProgressLine {
+public:
+    explicit ProgressLine(std::size_t total) : total_(total) {}
+
+    // What the render reports to; null when nobody watches.
+    render::Progress Report() {
+        if (isatty(STDERR_FILENO) == 0) return nullptr;
+        return [this](const render::FrameProgress& p) { Show(p); };
+    }
+
+    // Ends the line, so that what follows starts a line of its own.
+    void End() {
+        if (shown_ > 0) std::fputc('\n', stderr);
+        shown_ = 0;
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    void Show(const render::FrameProgress& p) {
+        const Clock::time_point now = Clock::now();
+        // A replay shows at once that it starts (from frame 0), then at most
+        // every tenth of a second.
+        if (p.replayed > 0 && now - last_ < std::chrono::milliseconds(100)) return;
+        last_ = now;
+        std::string line = "rendering frame " + std::to_string(p.frame) + " (" +
+                           std::to_string(p.position + 1) + " of " + std::to_string(total_) + ")";
+        if (p.replayed >= 0) {
+            line += ": replaying water " + WithThousands(p.replayed) + " / " +
+                    WithThousands(p.frame);
+        }
+        // Spaces over what is left of a longer line before.
+        const std::size_t length = line.size();
+        if (length < shown_) line.append(shown_ - length, ' ');
+        std::fprintf(stderr, "\r%s", line.c_str());
+        std::fflush(stderr);
+        shown_ = length;
+    }
+
+    const std::size_t total_;
+    std::size_t shown_ = 0;
+    Clock::time_point last_{};
+};
+
+// What a finished run says: the frames it rendered and, when the list named
+// a frame twice, the files they went into.
+std::string Summary(const render::Options& options) {
+    const std::size_t frames = options.frames.size();
+    const std::size_t files = std::set<int>(options.frames.begin(), options.frames.end()).size();
+    const auto count = [](std::size_t n, const char* what) {
+        return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+    };
+    if (files == frames) return "wrote " + count(frames, "frame") + " to " + options.outputFolder;
+    return "rendered " + count(frames, "frame") + " into " + count(files, "file") + " in " +
+           options.outputFolder;
+}
+
 int Run(int argc, char** argv) {
     render::Options options;
     std::string error;
@@ -88,6 +136,11 @@ int Run(int argc, char** argv) {
         return 0;
     }
 
+    // The plug-in first: should memory be short, its libraries are mapped
+    // before the picture takes the memory, and the shortage is named below.
+    const std::unique_ptr<standin::PluginModule> plugin = render::LoadPlugin(PluginPath(), &error);
+    if (plugin == nullptr) return Fail(error, 1);
+
     render::Picture picture;
     if (options.picture.empty()) {
         picture = render::TestPattern(render::kPatternWidth, render::kPatternHeight);
@@ -97,27 +150,19 @@ int Run(int argc, char** argv) {
     if (!render::CheckAgainstPicture(options, picture.width, picture.height, &error)) {
         return Fail(error, 2);
     }
-    if (!OutputFolderIsUsable(options.outputFolder, &error)) return Fail(error, 2);
+    if (!render::CheckOutputFolder(options.outputFolder, &error)) return Fail(error, 2);
 
     HandleStopSignals();
     // Past a file-size limit a write then fails (EFBIG) and is cleaned up,
     // instead of the signal ending the run with a temporary file left.
     signal(SIGXFSZ, SIG_IGN);
 
-    // Progress only for a person watching: a terminal on stderr.
-    const bool showProgress = isatty(STDERR_FILENO) != 0;
-    const std::size_t total = options.frames.size();
-    const auto progress = [&](std::size_t position, int frame) {
-        if (!showProgress) return;
-        std::fprintf(stderr, "\rrendering frame %d (%zu of %zu)  ", frame, position + 1, total);
-        std::fflush(stderr);
-    };
+    ProgressLine progress(options.frames.size());
     const bool done =
-        render::RunRender(options, std::move(picture), PluginPath(), progress, &error);
-    if (showProgress) std::fputc('\n', stderr);
+        render::RunRender(options, std::move(picture), *plugin, progress.Report(), &error);
+    progress.End();
     if (!done) return Fail(error, 1);
-    std::printf("wrote %zu frame%s to %s\n", total, total == 1 ? "" : "s",
-                options.outputFolder.c_str());
+    std::printf("%s\n", Summary(options).c_str());
     return 0;
 }
 
