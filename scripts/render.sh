@@ -20,9 +20,16 @@ args=("$@")
 for ((i = 0; i < ${#args[@]}; i++)); do
   case "${args[$i]}" in
     -h|--help) exec "$tool" --help ;;
-    -o|--output) output="${args[$((i + 1))]:-$output}" ;;
+    -o|--output) output="${args[$((i + 1))]:-$output}"; i=$((i + 1)) ;;
     -o=*|--output=*) output="${args[$i]#*=}" ;;
+    -*=*) ;;
+    -?*) i=$((i + 1)) ;; # every other option takes the next argument as its value
   esac
 done
 "$tool" -o "$output" "$@"
-echo "frames are in $(cd "$output" && pwd)"
+# A relative folder may begin with "-": cd must not read it as an option.
+case "$output" in
+  /*) ;;
+  *) output="./$output" ;;
+esac
+echo "frames are in $(cd -- "$output" && pwd)"
