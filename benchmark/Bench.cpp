@@ -25,6 +25,10 @@
 //                      costs once the run is under way
 //   CliPeak8192        quindo-render run for one frame of a flat 8192 x 8192
 //                      picture: its peak resident memory
+//   CliReversePeak     quindo-render run on a 64 x 48 picture for frames
+//                      5000..5099 in reverse order, then in order: the ratio
+//                      of their peak resident memories, which an out-of-order
+//                      list must not raise
 //
 // Every benchmark is repeated, the repetitions of all of them interleaved in
 // random order, and reported by its median; the run ends with a summary, one
@@ -331,6 +335,8 @@ constexpr int kPeakSide = 8192;
 
 // The peak resident memory of the CliPeak8192 run, in bytes (0: not run).
 double gPeak8192Bytes = 0;
+// The CliReversePeak runs' peaks, reverse over in order (0: not run).
+double gReversePeakRatio = 0;
 
 // A folder of its own for the tool's pictures and frames, removed at exit.
 struct CliFolder {
@@ -386,12 +392,11 @@ std::string CliPicture(const char* name, int width, int height, bool noisy) {
     return path.string();
 }
 
-// Runs quindo-render on `picture` for frames 0..frames-1; false unless it
+// Runs quindo-render on `picture` for the frames of `list`; false unless it
 // succeeds.  `peakBytes` gets its peak resident memory.
-bool RunTool(const std::string& picture, int frames, double* peakBytes) {
-    const std::string range = "0-" + std::to_string(frames - 1);
+bool RunTool(const std::string& picture, const std::string& list, double* peakBytes) {
     const std::string out = (Folder().path / "frames").string();
-    const char* argv[] = {QUINDO_RENDER_PROGRAM, picture.c_str(), "-f", range.c_str(), "-o",
+    const char* argv[] = {QUINDO_RENDER_PROGRAM, picture.c_str(), "-f", list.c_str(), "-o",
                           out.c_str(), nullptr};
     const pid_t pid = fork();
     if (pid == 0) {
@@ -410,7 +415,7 @@ void Cli(benchmark::State& state) {
     const std::string picture = CliPicture("noisy1080.png", kWidth, kHeight, true);
     double peak = 0;
     for (auto _ : state) {
-        if (!RunTool(picture, int(state.range(0)), &peak)) {
+        if (!RunTool(picture, "0-" + std::to_string(state.range(0) - 1), &peak)) {
             state.SkipWithError("quindo-render failed");
             return;
         }
@@ -421,13 +426,32 @@ void CliPeak8192(benchmark::State& state) {
     const std::string picture = CliPicture("flat8192.png", kPeakSide, kPeakSide, false);
     double peak = 0;
     for (auto _ : state) {
-        if (!RunTool(picture, 1, &peak)) {
+        if (!RunTool(picture, "0", &peak)) {
             state.SkipWithError("quindo-render failed");
             return;
         }
     }
     gPeak8192Bytes = peak;
     state.counters["peak_mb"] = peak / (1 << 20);
+}
+
+void CliReversePeak(benchmark::State& state) {
+    const std::string picture = CliPicture("small64.png", 64, 48, true);
+    std::string reverse;
+    for (int frame = 5099; frame >= 5000; --frame) {
+        reverse += (reverse.empty() ? "" : ",") + std::to_string(frame);
+    }
+    double reversePeak = 0, inOrderPeak = 0;
+    for (auto _ : state) {
+        if (!RunTool(picture, reverse, &reversePeak) ||
+            !RunTool(picture, "5000-5099", &inOrderPeak)) {
+            state.SkipWithError("quindo-render failed");
+            return;
+        }
+    }
+    gReversePeakRatio = reversePeak / inOrderPeak;
+    state.counters["reverse_mb"] = reversePeak / (1 << 20);
+    state.counters["in_order_mb"] = inOrderPeak / (1 << 20);
 }
 
 // ---------------------------------------------------------------------------
@@ -498,6 +522,7 @@ void PrintSummary(const MedianReporter& r) {
         line("cli_peak8192_mb", gPeak8192Bytes / (1 << 20));
         line("cli_peak8192_copies", gPeak8192Bytes / (double(kPeakSide) * kPeakSide * 4));
     }
+    if (gReversePeakRatio > 0) line("cli_reverse_peak_ratio", gReversePeakRatio);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     line("peak_rss_mb", usage.ru_maxrss / 1024.0);
@@ -544,6 +569,7 @@ int main(int argc, char** argv) {
     add("Cli", Cli)->ArgName("frames")->Arg(kCliShortRun)->Arg(kCliLongRun)->Iterations(1)
         ->Unit(kMillisecond);
     add("CliPeak8192", CliPeak8192)->Iterations(1)->Repetitions(1)->Unit(kMillisecond);
+    add("CliReversePeak", CliReversePeak)->Iterations(1)->Repetitions(1)->Unit(kMillisecond);
 
     // Repetitions run interleaved in random order unless told otherwise, so
     // that a slow spell of a shared machine spreads over every benchmark
