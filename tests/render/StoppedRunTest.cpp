@@ -25,11 +25,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Whether this build (and so the tool built with it) runs under
+// AddressSanitizer: gcc defines the first, clang answers the second.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 class StoppedRun : public TempFolderTest {
 protected:
     // Starts quindo-render with stderr to dir/stderr, under a file-size
-    // limit when `fileLimit` is not 0.
-    pid_t Start(const std::vector<std::string>& args, rlim_t fileLimit = 0) {
+    // limit when `fileLimit` is not 0 and an address-space limit when
+    // `memoryLimit` is not 0.
+    pid_t Start(const std::vector<std::string>& args, rlim_t fileLimit = 0,
+                rlim_t memoryLimit = 0) {
         std::vector<std::string> all{QUINDO_RENDER_PROGRAM};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
@@ -45,6 +57,10 @@ protected:
             if (fileLimit != 0) {
                 const rlimit limit{fileLimit, fileLimit};
                 setrlimit(RLIMIT_FSIZE, &limit);
+            }
+            if (memoryLimit != 0) {
+                const rlimit limit{memoryLimit, memoryLimit};
+                setrlimit(RLIMIT_AS, &limit);
             }
             execv(argv[0], argv.data());
             _exit(127);
@@ -139,6 +155,40 @@ INSTANTIATE_TEST_SUITE_P(
                       FailedRunFolder{"MadeInOneThatExisted", "a/b/frames", "a"},
                       FailedRunFolder{"Existing", "frames", "frames"}),
     [](const ::testing::TestParamInfo<FailedRunFolder>& info) { return info.param.name; });
+
+// Short of memory, wherever it runs out (reading the picture, starting the
+// encoders, rendering, writing), a run ends with one line that says so, and
+// leaves no partial file and no empty folder behind.  A 4096 x 4096 picture
+// takes 64 MiB a copy; the limits run from below the tool's own needs to
+// past the first frame's.  (AddressSanitizer reserves more address space than
+// any of these limits at its start.)
+TEST_F(StoppedRun, OutOfMemoryIsCalledOutOfMemory) {
+    if (kAddressSanitizer) GTEST_SKIP() << "address-space limits and AddressSanitizer do not mix";
+    render::Picture flat;
+    flat.width = flat.height = 4096;
+    flat.pixels.assign(std::size_t(flat.width) * flat.height, PF_Pixel{255, 90, 140, 200});
+    const std::string input = (dir / "in.png").string();
+    std::string error;
+    ASSERT_TRUE(render::WritePng(input, flat, &error)) << error;
+    flat.pixels = {};
+    const fs::path frames = dir / "frames";
+    for (rlim_t megabytes = 60; megabytes <= 420; megabytes += 40) {
+        SCOPED_TRACE(std::to_string(megabytes) + " MiB");
+        const int status =
+            Wait(Start({input, "-f", "0-1", "-o", frames.string()}, 0, megabytes << 20));
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        if (WEXITSTATUS(status) == 0) continue;
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        const std::string err = Stderr();
+        EXPECT_EQ(err.rfind("quindo-render: error: out of memory", 0), 0u) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        ExpectOnlyWholeFrames(frames, 4096, 4096);
+        if (fs::exists(frames)) {
+            EXPECT_FALSE(Files(frames).empty()) << "an empty folder left";
+        }
+        fs::remove_all(frames);
+    }
+}
 
 class SignalledRun : public StoppedRun, public ::testing::WithParamInterface<int> {};
 

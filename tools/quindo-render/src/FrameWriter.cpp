@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <exception>
 #include <new>
+#include <system_error>
 #include <utility>
 
 #include "PngEncoder.h"
@@ -28,6 +29,13 @@ FrameWriter::FrameWriter(int encoders, std::size_t maxFrames, std::size_t maxByt
     pthread_sigmask(SIG_BLOCK, &all, &old);
     try {
         for (int i = 0; i < encoders; ++i) encoders_.emplace_back([this] { Encode(); });
+    } catch (const std::system_error&) {
+        // Short of memory (or of threads) for another thread: the encoders
+        // started so far do the work, if there is one.
+        if (encoders_.empty()) {
+            pthread_sigmask(SIG_SETMASK, &old, nullptr);
+            throw;
+        }
     } catch (...) {
         pthread_sigmask(SIG_SETMASK, &old, nullptr);
         Stop();

@@ -17,7 +17,8 @@ namespace render {
 
 class FrameWriter {
 public:
-    // `encoders` threads (at least one).  The writer holds at most
+    // `encoders` threads (at least one), or as many as can be started; throws
+    // std::system_error when not one can.  The writer holds at most
     // `maxFrames` frames handed over and not yet written, and at most
     // `maxBytes` of their pixels, except that it always takes one frame.
     FrameWriter(int encoders, std::size_t maxFrames, std::size_t maxBytes);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <system_error>
 
 #include "FrameWriter.h"
 #include "OutputFolder.h"
@@ -45,9 +46,10 @@ std::string OutOfMemoryRendering(int frame, const Picture& picture) {
 }
 
 // Why the plug-in could not render `frame`.  The effect refuses a frame
-// (BAD_CALLBACK_PARAM) when its geometry is wrong or when the pictures it
+// (BAD_CALLBACK_PARAM) when its size or time is wrong or when the pictures it
 // needs for it cannot be had; the host here always hands it an output of the
-// input's size, so that only memory is left.
+// input's size, of at most kMaxSide a side, at a whole frame's time, so that
+// only memory is left.
 std::string RenderError(int frame, const Picture& picture, PF_Err err) {
     if (err == PF_Err_OUT_OF_MEMORY || err == PF_Err_BAD_CALLBACK_PARAM) {
         return OutOfMemoryRendering(frame, picture);
@@ -146,7 +148,16 @@ bool RunRender(const Options& options, Picture picture, const standin::PluginMod
     const std::size_t count = options.frames.size();
     const int encoders = static_cast<int>(
         std::min<std::size_t>(std::min(FrameWriter::DefaultEncoders(), kMaxEncoders), count));
-    FrameWriter writer(encoders, std::size_t(encoders) + kQueuedFrames, kHeldBytes);
+    std::unique_ptr<FrameWriter> started;
+    try {
+        started = std::make_unique<FrameWriter>(encoders, std::size_t(encoders) + kQueuedFrames,
+                                                kHeldBytes);
+    } catch (const std::system_error& e) {
+        *error = std::string("out of memory (or of threads) starting a thread to write frames: ") +
+                 e.what();
+        return false;
+    }
+    FrameWriter& writer = *started;
     // A failure to render still lets the frames rendered before be written.
     const auto fail = [&](std::string message) {
         std::string ignored;
