@@ -1,14 +1,22 @@
 // Reading PNG files of every colour type and bit depth into the host's
-// 8-bit layout, and the reasons given for files that cannot be read.
+// 8-bit layout, and the reasons given for files that cannot be read; what a
+// read costs in memory, whatever the chunks it skips declare.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "Picture.h"
@@ -18,8 +26,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// How a file holds its samples.
-enum class Chunk { kNone, kLinearGamma, kSrgb };
+// How a file holds its samples, and what else it carries: small text,
+// compressed text, international text, a colour profile and a private chunk
+// (kSmallChunks), or compressed text and a profile that each inflate to
+// 256 MiB (kBombs), before the picture and after it.
+enum class Chunk { kNone, kLinearGamma, kSrgb, kSmallChunks, kBombs };
 
 struct PngKind {
     const char* name;
@@ -154,11 +165,210 @@ bool WriteFile(const char* path, const PngKind& kind, png_uint_32 width, png_uin
     return std::fclose(file) == 0;
 }
 
+// --- Chunks as bytes --------------------------------------------------------
+
+std::string BigEndian(uint32_t v) {
+    return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+}
+
+// A whole chunk: length, type, data, and the check of type and data.
+std::string ChunkBytes(const char* type, const std::string& data) {
+    const std::string typed = type + data;
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(typed.data()), uInt(typed.size()));
+    return BigEndian(uint32_t(data.size())) + typed + BigEndian(uint32_t(crc));
+}
+
+// Fields separated by zero bytes, as the text and profile chunks hold them.
+std::string Fields(std::initializer_list<std::string> fields) {
+    std::string joined;
+    for (const std::string& f : fields) {
+        if (&f != fields.begin()) joined += '\0';
+        joined += f;
+    }
+    return joined;
+}
+
+std::string Deflated(const std::string& data) {
+    uLongf size = compressBound(uLong(data.size()));
+    std::string out(size, '\0');
+    EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(out.data()), &size,
+                        reinterpret_cast<const Bytef*>(data.data()), uLong(data.size()), 9),
+              Z_OK);
+    out.resize(size);
+    return out;
+}
+
+// A zlib stream of `head` and then `mebibytes` MiB of zero bytes, a
+// thousandth of their size: one mebibyte of zeros is compressed once,
+// flushed so that it refers to nothing before it, and repeated.
+std::string InflatingTo(const std::string& head, int mebibytes) {
+    z_stream z{};
+    EXPECT_EQ(deflateInit(&z, 9), Z_OK);
+    std::string out;
+    auto put = [&](const std::string& in, int flush) {
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+        z.avail_in = uInt(in.size());
+        unsigned char buffer[16384];
+        do {
+            z.next_out = buffer;
+            z.avail_out = sizeof buffer;
+            deflate(&z, flush);
+            out.append(reinterpret_cast<char*>(buffer), sizeof buffer - z.avail_out);
+        } while (z.avail_out == 0);
+    };
+    const std::string zeros(1 << 20, '\0');
+    put(head, Z_FULL_FLUSH);
+    const std::size_t start = out.size();
+    put(zeros, Z_FULL_FLUSH);
+    const std::string block = out.substr(start);
+    for (int i = 1; i < mebibytes; ++i) out += block;
+    put("", Z_FINISH);  // the last block, then the check of head and one mebibyte
+    deflateEnd(&z);
+    auto checkOf = [](const std::string& data) {
+        return adler32(1, reinterpret_cast<const Bytef*>(data.data()), uInt(data.size()));
+    };
+    const uLong zeroCheck = checkOf(zeros);
+    uLong check = checkOf(head);
+    for (int i = 0; i < mebibytes; ++i) check = adler32_combine(check, zeroCheck, z_off_t(1 << 20));
+    out.resize(out.size() - 4);
+    return out + BigEndian(uint32_t(check));
+}
+
+// The first 128 bytes of a display profile for RGB pictures, of `size` bytes.
+std::string ProfileHeader(uint32_t size) {
+    std::string h = BigEndian(size) + std::string(4, '\0') + BigEndian(0x02100000) +
+                    "mntrRGB XYZ " + std::string(12, '\0') + "acsp" + std::string(28, '\0') +
+                    BigEndian(0xF6D6) + BigEndian(0x10000) + BigEndian(0xD32D);  // D50 white
+    return h + std::string(128 - h.size(), '\0');
+}
+
+// The data of an ordinary small chunk of each kind the reader skips.
+std::string SmallChunkData(const std::string& type) {
+    if (type == "tEXt") return Fields({"Title", "Drops on water"});
+    if (type == "zTXt") return Fields({"Comment", "", Deflated("Ripples over a checkerboard.")});
+    if (type == "iTXt") {
+        // Keyword, compressed, method 0, language, translated keyword, text.
+        return Fields({"Description", "\x01", "en", "Description", Deflated("Under water.")});
+    }
+    if (type == "iCCP") {
+        // No tags, then data that does not deflate to almost nothing:
+        // libpng reads the first 81 bytes of the chunk as its name and calls
+        // one with fewer than 11 after them too short.
+        std::string profile = ProfileHeader(132 + 256) + BigEndian(0);
+        for (int i = 0; i < 256; ++i) profile += char(i * 37 + (i >> 3) * 11);
+        return Fields({"Display", "", Deflated(profile)});
+    }
+    return "private data of some other program";
+}
+
+constexpr int kBombMebibytes = 256;
+
+// Chunks of every kind before the picture, all but the profile after it.
+void AddChunks(Chunk chunk, std::string* png) {
+    std::string before, after;
+    if (chunk == Chunk::kSmallChunks) {
+        for (const char* type : {"tEXt", "zTXt", "iTXt", "iCCP", "quIX"}) {
+            before += ChunkBytes(type, SmallChunkData(type));
+            if (std::strcmp(type, "iCCP") != 0) after += ChunkBytes(type, SmallChunkData(type));
+        }
+    } else {
+        const std::string zeros = InflatingTo("", kBombMebibytes);
+        const std::string text = ChunkBytes("zTXt", Fields({"Comment", "", zeros})) +
+                                 ChunkBytes("iTXt", Fields({"Comment", "\x01", "", "", zeros}));
+        const std::string profile =
+            InflatingTo(ProfileHeader(128 + (uint32_t(kBombMebibytes) << 20)), kBombMebibytes);
+        before = text + ChunkBytes("iCCP", Fields({"Display", "", profile}));
+        after = text;
+    }
+    constexpr std::size_t kAfterHeader = 8 + 25, kEnd = 12;  // signature and IHDR; IEND
+    png->insert(png->size() - kEnd, after);
+    png->insert(kAfterHeader, before);
+}
+
 bool WriteKind(const std::string& path, const PngKind& kind) {
     std::vector<std::vector<png_byte>> rows = FileRows(kind);
     std::vector<png_bytep> pointers;
     for (auto& row : rows) pointers.push_back(row.data());
-    return WriteFile(path.c_str(), kind, kWidth, kHeight, pointers.data());
+    if (!WriteFile(path.c_str(), kind, kWidth, kHeight, pointers.data())) return false;
+    if (kind.chunk != Chunk::kSmallChunks && kind.chunk != Chunk::kBombs) return true;
+    std::ifstream in(path, std::ios::binary);
+    std::string png{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    AddChunks(kind.chunk, &png);
+    return bool(std::ofstream(path, std::ios::binary) << png);
+}
+
+// --- What a read costs ---------------------------------------------------------
+
+// The most a read may hold beyond what the process held before it.  A
+// 19 x 11 picture needs a few kilobytes; a skipped chunk needs nothing.
+constexpr long kMemoryBoundKiB = 64 * 1024;
+
+struct ChildRead {
+    bool read = false;
+    std::string error;
+    long growthKiB = -1;  // -1: the peak could not be reset, so not measured
+};
+
+// Runs ReadPng on `path` in a child process and measures the most resident
+// memory the read held: the child resets the kernel's record of its peak
+// to what it holds, notes that, reads, and reports; its peak as wait4 gives
+// it, less the start, is the read's.  libpng clears a chunk buffer when it
+// allocates one, so a chunk buffered whole shows here in full.
+ChildRead ReadInChild(const std::string& path) {
+    int channel[2];
+    if (pipe(channel) != 0) {
+        ADD_FAILURE() << "pipe: " << std::strerror(errno);
+        return {};
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(channel[0]);
+        alarm(60);  // a hang fails the test instead of stopping the run
+        long startKiB = -1;
+        if (std::FILE* clear = std::fopen("/proc/self/clear_refs", "w")) {
+            const bool reset = std::fputs("5", clear) >= 0;
+            if (std::fclose(clear) == 0 && reset) {
+                long pages = 0, resident = 0;
+                if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+                    if (std::fscanf(statm, "%ld %ld", &pages, &resident) == 2) {
+                        startKiB = resident * (sysconf(_SC_PAGESIZE) / 1024);
+                    }
+                    std::fclose(statm);
+                }
+            }
+        }
+        render::Picture picture;
+        std::string error;
+        const bool accepted = render::ReadPng(path, &picture, &error);
+        const std::string report =
+            std::string(1, accepted ? '1' : '0') + std::to_string(startKiB) + "\n" + error;
+        const bool sent = write(channel[1], report.data(), report.size()) == ssize_t(report.size());
+        _exit(sent ? 0 : 1);  // no destructors or exit handlers of the test's process
+    }
+    close(channel[1]);
+    std::string report;
+    char buffer[512];
+    for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) != 0;) {
+        if (n > 0) report.append(buffer, std::size_t(n));
+        else if (errno != EINTR) break;
+    }
+    close(channel[0]);
+    int status = 0;
+    struct rusage usage {};
+    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) {
+        ADD_FAILURE() << "no child process: " << std::strerror(errno);
+        return {};
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || report.find('\n') == std::string::npos) {
+        ADD_FAILURE() << "the reading process failed (status " << status << ")";
+        return {};
+    }
+    ChildRead r;
+    r.read = report[0] == '1';
+    const long startKiB = std::stol(report.substr(1));
+    r.error = report.substr(report.find('\n') + 1);
+    if (startKiB >= 0) r.growthKiB = usage.ru_maxrss - startKiB;
+    return r;
 }
 
 std::string Show(const PF_Pixel& p) {
@@ -200,6 +410,17 @@ TEST_P(PngKinds, ReadAsTheSameEightBitPixels) {
     EXPECT_EQ(wrong, 0) << "pixels off by more than 1";
 }
 
+// Whatever else the file carries, the read holds little more than the
+// picture: compressed chunks that inflate to 256 MiB are not inflated.
+TEST_P(PngKinds, ReadInLittleMemory) {
+    const std::string path = (dir / "kind.png").string();
+    ASSERT_TRUE(WriteKind(path, GetParam()));
+    const ChildRead r = ReadInChild(path);
+    EXPECT_TRUE(r.read) << r.error;
+    if (r.growthKiB < 0) GTEST_SKIP() << "the peak resident size cannot be reset here";
+    EXPECT_LT(r.growthKiB, kMemoryBoundKiB) << "KiB held at most";
+}
+
 constexpr int kRgb = PNG_COLOR_TYPE_RGB, kRgba = PNG_COLOR_TYPE_RGB_ALPHA,
               kGrey = PNG_COLOR_TYPE_GRAY, kGreyAlpha = PNG_COLOR_TYPE_GRAY_ALPHA,
               kPalette = PNG_COLOR_TYPE_PALETTE;
@@ -230,7 +451,14 @@ INSTANTIATE_TEST_SUITE_P(
                       PngKind{"Rgb16Srgb", kRgb, 16, false, false, Chunk::kSrgb},
                       PngKind{"Grey16Srgb", kGrey, 16, false, false, Chunk::kSrgb},
                       PngKind{"GreyAlpha16LinearGamma", kGreyAlpha, 16, false, false,
-                              Chunk::kLinearGamma}),
+                              Chunk::kLinearGamma},
+                      PngKind{"Rgba8SmallChunks", kRgba, 8, false, false, Chunk::kSmallChunks},
+                      PngKind{"Grey16SmallChunks", kGrey, 16, false, false, Chunk::kSmallChunks},
+                      PngKind{"PaletteInterlacedSmallChunks", kPalette, 4, true, true,
+                              Chunk::kSmallChunks},
+                      PngKind{"Rgb8Bombs", kRgb, 8, false, false, Chunk::kBombs},
+                      PngKind{"Palette8TransparentBombs", kPalette, 8, true, false,
+                              Chunk::kBombs}),
     [](const ::testing::TestParamInfo<PngKind>& info) { return info.param.name; });
 
 using PngSamples = TempFolderTest;
@@ -287,6 +515,19 @@ std::string GoodPng(const fs::path& file) {
     return ReadBytes(file);
 }
 
+enum Place { kBeforeThePicture, kAfterThePicture };
+
+// A good file cut off inside a chunk of `type` that declares `length`
+// bytes: the chunk's header and the start of an ordinary chunk's data, and
+// then the file ends, a few hundred bytes in all.
+void WriteCutChunk(const fs::path& file, const char* type, Place place, uint32_t length) {
+    const std::string png = GoodPng(file);
+    const std::size_t at = place == kBeforeThePicture ? 8 + 25 : png.size() - 12;
+    WriteBytes(file, png.substr(0, at) + BigEndian(length) + type + SmallChunkData(type));
+}
+
+constexpr uint32_t k2GiB = 0x7FFFFFFF;  // the longest chunk a PNG can declare
+
 // One row of a 1-bit grey picture `width` x `height`: a few bytes for any
 // size.
 void WriteLarge(const fs::path& file, png_uint_32 width, png_uint_32 height) {
@@ -327,6 +568,49 @@ const BadFile kBadFiles[] = {
          WriteBytes(f, png);
      },
      "the PNG file is damaged"},
+    // Chunks the reader has no use for, declaring 2 GiB: skipped a piece at
+    // a time, without a buffer, they run into the end of the file.
+    {"TextOf2GiB", [](const fs::path& f) { WriteCutChunk(f, "tEXt", kBeforeThePicture, k2GiB); },
+     "the file is cut short"},
+    {"CompressedTextOf2GiB",
+     [](const fs::path& f) { WriteCutChunk(f, "zTXt", kBeforeThePicture, k2GiB); },
+     "the file is cut short"},
+    {"InternationalTextOf2GiB",
+     [](const fs::path& f) { WriteCutChunk(f, "iTXt", kBeforeThePicture, k2GiB); },
+     "the file is cut short"},
+    {"ProfileOf2GiB", [](const fs::path& f) { WriteCutChunk(f, "iCCP", kBeforeThePicture, k2GiB); },
+     "the file is cut short"},
+    {"PrivateChunkOf2GiB",
+     [](const fs::path& f) { WriteCutChunk(f, "quIX", kBeforeThePicture, k2GiB); },
+     "the file is cut short"},
+    {"TextOf2GiBAfterThePicture",
+     [](const fs::path& f) { WriteCutChunk(f, "tEXt", kAfterThePicture, k2GiB); },
+     "the file is cut short"},
+    {"CompressedTextOf2GiBAfterThePicture",
+     [](const fs::path& f) { WriteCutChunk(f, "zTXt", kAfterThePicture, k2GiB); },
+     "the file is cut short"},
+    {"InternationalTextOf2GiBAfterThePicture",
+     [](const fs::path& f) { WriteCutChunk(f, "iTXt", kAfterThePicture, k2GiB); },
+     "the file is cut short"},
+    {"PrivateChunkOf2GiBAfterThePicture",
+     [](const fs::path& f) { WriteCutChunk(f, "quIX", kAfterThePicture, k2GiB); },
+     "the file is cut short"},
+    // A byte more than a PNG can declare.
+    {"TextPast2GiB",
+     [](const fs::path& f) { WriteCutChunk(f, "tEXt", kBeforeThePicture, k2GiB + 1); },
+     "the PNG file is damaged"},
+    {"CompressedTextPast2GiB",
+     [](const fs::path& f) { WriteCutChunk(f, "zTXt", kBeforeThePicture, k2GiB + 1); },
+     "the PNG file is damaged"},
+    {"InternationalTextPast2GiB",
+     [](const fs::path& f) { WriteCutChunk(f, "iTXt", kBeforeThePicture, k2GiB + 1); },
+     "the PNG file is damaged"},
+    {"ProfilePast2GiB",
+     [](const fs::path& f) { WriteCutChunk(f, "iCCP", kBeforeThePicture, k2GiB + 1); },
+     "the PNG file is damaged"},
+    {"PrivateChunkPast2GiB",
+     [](const fs::path& f) { WriteCutChunk(f, "quIX", kBeforeThePicture, k2GiB + 1); },
+     "the PNG file is damaged"},
     {"TooWide", [](const fs::path& f) { WriteLarge(f, render::kMaxSide + 1, 1); },
      "is 16385 x 1 pixels; at most 16384 a side"},
     {"TooTall", [](const fs::path& f) { WriteLarge(f, 1, render::kMaxSide + 1); },
@@ -349,6 +633,18 @@ TEST_P(UnreadableFile, IsRefusedWithTheReason) {
     EXPECT_NE(error.find(GetParam().reason), std::string::npos) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
     EXPECT_EQ(picture.width, 7) << "left as it was";
+}
+
+// A refusal costs no more than the little the file holds, whatever its
+// chunks declare.
+TEST_P(UnreadableFile, IsRefusedInLittleMemory) {
+    const fs::path file = dir / "picture.png";
+    GetParam().make(file);
+    const ChildRead r = ReadInChild(file.string());
+    EXPECT_FALSE(r.read);
+    EXPECT_NE(r.error.find(GetParam().reason), std::string::npos) << r.error;
+    if (r.growthKiB < 0) GTEST_SKIP() << "the peak resident size cannot be reset here";
+    EXPECT_LT(r.growthKiB, kMemoryBoundKiB) << "KiB held at most";
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, UnreadableFile, ::testing::ValuesIn(kBadFiles),

@@ -35,9 +35,12 @@ Picture TestPattern(int width, int height);
 // Reads a PNG file of any colour type and bit depth.  Each sample reads as
 // its own value brought to 8 bits (no gamma or colour-space chunk is
 // applied); pixels without alpha get alpha 255, and pixels with alpha keep
-// their colour.  False with a one-line message saying what is wrong: no such
-// file, a folder, an empty file, not a PNG, a file cut short or damaged, or
-// a side longer than kMaxSide (refused before the pixels are allocated).
+// their colour.  Chunks other than IHDR, PLTE, tRNS, IDAT and IEND are
+// skipped unread and unkept, whatever length they declare.  False with a
+// one-line message saying what is wrong: no such file, a folder, an empty
+// file, not a PNG, a file cut short or damaged, or a side longer than
+// kMaxSide (refused before the pixels are allocated).  Throws std::bad_alloc
+// when memory is short, for the picture or for libpng.
 bool ReadPng(const std::string& path, Picture* picture, std::string* error);
 
 // Writes a PNG file so that `path` either keeps what it held or holds the

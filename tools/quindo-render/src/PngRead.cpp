@@ -3,7 +3,7 @@
 // Every sample is brought to 8 bits as the same picture at 8 bits would
 // hold it: 16-bit v as (v x 255 + 32767) / 65535, a 1-, 2- or 4-bit level l
 // as l x 255 / (2^depth - 1).  Gamma and colour-space chunks are not
-// applied, and colour stays under any alpha.
+// applied (nor even read), and colour stays under any alpha.
 //
 // libpng reports errors by longjmp.  Only the two functions that call
 // setjmp run libpng's reading, and they hold nothing but plain data; every
@@ -14,10 +14,13 @@
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "Picture.h"
+#include "Quoted.h"
 
 namespace render {
 
@@ -27,8 +30,18 @@ namespace {
 struct ReadState {
     std::FILE* file;
     bool reading;       // the error comes from reading the file, not its content
+    bool outOfMemory;   // an allocation of libpng's failed
     char message[160];
 };
+
+// libpng's allocations, so that a failed one is told from a damaged file.
+png_voidp Allocate(png_structp png, png_alloc_size_t size) {
+    png_voidp memory = std::malloc(size);
+    if (memory == nullptr) static_cast<ReadState*>(png_get_mem_ptr(png))->outOfMemory = true;
+    return memory;
+}
+
+void Free(png_structp, png_voidp memory) { std::free(memory); }
 
 // libpng's messages about the content ("IDAT: CRC error", "bad adaptive
 // filter value") all mean a damaged file.
@@ -52,8 +65,15 @@ void OnRead(png_structp png, png_bytep data, std::size_t length) {
 }
 
 // The header, up to the first row.  False after a libpng error.
+//
+// Only IHDR, PLTE, tRNS, IDAT and IEND are used.  Every other chunk, known or
+// not, before the picture or after it, is skipped a kilobyte at a time
+// without being kept: libpng would otherwise buffer a text chunk whole,
+// sized from the length it declares (up to 2 GiB) before a byte of it is
+// read.
 bool ReadHeader(png_structp png, png_infop info) {
     if (setjmp(png_jmpbuf(png))) return false;
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     png_read_info(png, info);
     return true;
 }
@@ -115,7 +135,7 @@ std::string NotAPng(const unsigned char* start, std::size_t size) {
 }  // namespace
 
 bool ReadPng(const std::string& path, Picture* picture, std::string* error) {
-    const std::string prefix = "cannot read picture \"" + path + "\": ";
+    const std::string prefix = "cannot read picture " + Quoted(path) + ": ";
     const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (file == nullptr) {
         *error = prefix + std::strerror(errno);
@@ -138,20 +158,19 @@ bool ReadPng(const std::string& path, Picture* picture, std::string* error) {
         return false;
     }
 
-    ReadState state{file.get(), false, ""};
+    ReadState state{file.get(), false, false, ""};
     ReaderOwner reader;
-    reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, OnError, OnWarning);
+    reader.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &state, OnError, OnWarning,
+                                          &state, Allocate, Free);
     if (reader.png != nullptr) reader.info = png_create_info_struct(reader.png);
-    if (reader.info == nullptr) {
-        *error = prefix + "out of memory";
-        return false;
-    }
+    if (reader.info == nullptr) throw std::bad_alloc();
     png_set_read_fn(reader.png, &state, OnRead);
     // Any size a PNG can state reaches the check against kMaxSide below,
     // which says what the limit is.
     png_set_user_limits(reader.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
     png_set_sig_bytes(reader.png, sizeof signature);
     if (!ReadHeader(reader.png, reader.info)) {
+        if (state.outOfMemory) throw std::bad_alloc();
         *error = prefix + state.message;
         return false;
     }
@@ -159,7 +178,7 @@ bool ReadPng(const std::string& path, Picture* picture, std::string* error) {
     const png_uint_32 width = png_get_image_width(reader.png, reader.info);
     const png_uint_32 height = png_get_image_height(reader.png, reader.info);
     if (width > kMaxSide || height > kMaxSide) {
-        *error = "picture \"" + path + "\" is " + std::to_string(width) + " x " +
+        *error = "picture " + Quoted(path) + " is " + std::to_string(width) + " x " +
                  std::to_string(height) + " pixels; at most " + std::to_string(kMaxSide) +
                  " a side can be rendered";
         return false;
@@ -170,6 +189,7 @@ bool ReadPng(const std::string& path, Picture* picture, std::string* error) {
     p.pixels.resize(std::size_t(width) * height);
     static_assert(sizeof(PF_Pixel) == 4, "rows are read as four bytes a pixel");
     if (!ReadRows(reader.png, reader.info, reinterpret_cast<unsigned char*>(p.pixels.data()))) {
+        if (state.outOfMemory) throw std::bad_alloc();
         *error = prefix + state.message;
         return false;
     }

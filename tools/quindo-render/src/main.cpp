@@ -20,6 +20,7 @@
 #include "Options.h"
 #include "OutputFolder.h"
 #include "Picture.h"
+#include "Quoted.h"
 #include "RenderJob.h"
 
 namespace {
@@ -144,8 +145,12 @@ int Run(int argc, char** argv) {
     render::Picture picture;
     if (options.picture.empty()) {
         picture = render::TestPattern(render::kPatternWidth, render::kPatternHeight);
-    } else if (!render::ReadPng(options.picture, &picture, &error)) {
-        return Fail(error, 2);
+    } else {
+        try {
+            if (!render::ReadPng(options.picture, &picture, &error)) return Fail(error, 2);
+        } catch (const std::bad_alloc&) {
+            return Fail("out of memory reading picture " + render::Quoted(options.picture), 1);
+        }
     }
     if (!render::CheckAgainstPicture(options, picture.width, picture.height, &error)) {
         return Fail(error, 2);
