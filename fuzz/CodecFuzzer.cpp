@@ -49,6 +49,11 @@ void ReadPng(PngDecode& d, uint8_t options) {
     png_set_read_fn(png, &d.source, png_mem_read_func);
     png_set_user_limits(png, kMaxSide, kMaxSide);
     png_set_chunk_malloc_max(png, 1 << 20);
+    // Chunks a decode does not need are skipped unkept, a kilobyte at a time:
+    // libpng would buffer a text chunk whole, sized from the length it
+    // declares (up to 2 GiB) whatever the limit above, and the fuzzer would
+    // report that as running out of memory.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     // Past damaged checksums, so that the fuzzer reaches what follows them.
     png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
 #ifdef PNG_IGNORE_ADLER32

@@ -1,6 +1,7 @@
 // Writes the fuzz targets' seed corpora: for each target a few small inputs
 // that read as typical sessions (see the targets for how their input is
-// read), and real PNG and JPEG files for the decoders.
+// read), and real PNG and JPEG files for the decoders, with hostile ones for
+// quindo-render's reader.
 //
 //   quindo_fuzz_seeds <corpus folder>
 //
@@ -15,6 +16,7 @@
 
 #include <jpeglib.h>
 #include <png.h>
+#include <zlib.h>
 
 namespace {
 
@@ -264,6 +266,96 @@ std::vector<uint8_t> EncodeJpeg(int width, int height, int components, bool prog
     return jpeg;
 }
 
+// --- Hostile PNG files ----------------------------------------------------
+
+std::vector<uint8_t> BigEndian(uint32_t v) {
+    return {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
+}
+
+std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
+
+std::vector<uint8_t> Join(std::vector<std::vector<uint8_t>> parts) {
+    std::vector<uint8_t> all;
+    for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+// A whole chunk: length, type, data, and the check of type and data.
+std::vector<uint8_t> Chunk(const char* type, const std::vector<uint8_t>& data) {
+    const std::vector<uint8_t> typed = Join({Bytes(type), data});
+    return Join({BigEndian(uint32_t(data.size())), typed,
+                 BigEndian(uint32_t(crc32(0, typed.data(), uInt(typed.size()))))});
+}
+
+std::vector<uint8_t> Deflated(const std::vector<uint8_t>& data) {
+    uLongf size = compressBound(uLong(data.size()));
+    std::vector<uint8_t> out(size);
+    if (compress2(out.data(), &size, data.data(), uLong(data.size()), 9) != Z_OK) std::abort();
+    out.resize(size);
+    return out;
+}
+
+// The first 128 bytes of a display profile for RGB pictures, of `size` bytes.
+std::vector<uint8_t> ProfileHeader(uint32_t size) {
+    std::vector<uint8_t> h = Join({BigEndian(size), BigEndian(0), BigEndian(0x02100000),
+                                   Bytes("mntrRGB XYZ "), std::vector<uint8_t>(12), Bytes("acsp"),
+                                   std::vector<uint8_t>(28), BigEndian(0xF6D6), BigEndian(0x10000),
+                                   BigEndian(0xD32D)});
+    h.resize(128);
+    return h;
+}
+
+const char* const kSkippedTypes[] = {"tEXt", "zTXt", "iTXt", "iCCP", "quIX"};
+
+// The data of an ordinary small chunk of each type a picture reader may skip.
+std::vector<uint8_t> SmallChunkData(const std::string& type) {
+    if (type == "tEXt") return Join({Bytes("Title"), {0}, Bytes("Drops on water")});
+    if (type == "zTXt") {
+        return Join({Bytes("Comment"), {0, 0}, Deflated(Bytes("Ripples over a checkerboard."))});
+    }
+    if (type == "iTXt") {
+        return Join({Bytes("Description"), {0, 1, 0}, Bytes("en"), {0}, Bytes("Description"), {0},
+                     Deflated(Bytes("Under water."))});
+    }
+    if (type == "iCCP") {
+        std::vector<uint8_t> profile = ProfileHeader(132 + 256);
+        profile.resize(132 + 256);
+        for (int i = 0; i < 256; ++i) profile[132 + i] = uint8_t(i * 37 + (i >> 3) * 11);
+        return Join({Bytes("Display"), {0, 0}, Deflated(profile)});
+    }
+    return Bytes("private data of some other program");
+}
+
+// Compressed text and a profile that each inflate to 16 MiB, past libpng's
+// own limit of 8 MB on what a chunk inflates to.
+std::vector<uint8_t> Bomb(const std::string& type) {
+    const uint32_t size = 16u << 20;
+    if (type == "iCCP") {
+        std::vector<uint8_t> profile = ProfileHeader(size);
+        profile.resize(size);
+        return Chunk("iCCP", Join({Bytes("Display"), {0, 0}, Deflated(profile)}));
+    }
+    const std::vector<uint8_t> zeros = Deflated(std::vector<uint8_t>(size));
+    if (type == "zTXt") return Chunk("zTXt", Join({Bytes("Comment"), {0, 0}, zeros}));
+    return Chunk("iTXt", Join({Bytes("Comment"), {0, 1, 0, 0, 0}, zeros}));
+}
+
+// A 7 x 5 RGB picture with `chunks` between its header and the rest.
+std::vector<uint8_t> Carrying(const std::vector<uint8_t>& chunks) {
+    const std::vector<uint8_t> rgb = EncodePng(7, 5, PNG_COLOR_TYPE_RGB, 8, false);
+    const auto afterHeader = rgb.begin() + 8 + 25;  // signature and IHDR
+    return Join({{rgb.begin(), afterHeader}, chunks, {afterHeader, rgb.end()}});
+}
+
+// The same picture cut off inside a chunk of `type` that declares 2 GiB,
+// the longest a PNG allows: its header, the start of an ordinary chunk's
+// data, and the end of the file, a few hundred bytes in all.
+std::vector<uint8_t> CutInA2GiBChunk(const char* type) {
+    const std::vector<uint8_t> rgb = EncodePng(7, 5, PNG_COLOR_TYPE_RGB, 8, false);
+    return Join({{rgb.begin(), rgb.begin() + 8 + 25}, BigEndian(0x7FFFFFFF), Bytes(type),
+                 SmallChunkData(type)});
+}
+
 // The codec target's first byte: bit 0 chooses JPEG, the rest the options.
 std::vector<Seed> CodecSeeds() {
     std::vector<Seed> seeds;
@@ -278,6 +370,34 @@ std::vector<Seed> CodecSeeds() {
     add(0x01, EncodeJpeg(16, 16, 3, false, 2));
     add(0x0B, EncodeJpeg(24, 10, 3, true, 1));
     add(0x63, EncodeJpeg(9, 17, 1, false, 1));
+    for (const char* type : kSkippedTypes) add(0x00, CutInA2GiBChunk(type));
+    for (const char* type : {"zTXt", "iTXt", "iCCP"}) add(0x00, Carrying(Bomb(type)));
+    return seeds;
+}
+
+// --- quindo-render's PNG reader ---------------------------------------------
+
+// Small files of several kinds; a picture carrying small text, profile and
+// private chunks; files cut inside a 2 GiB chunk of each type; pictures
+// carrying chunks that inflate far beyond what they hold.
+std::vector<Seed> PngSeeds() {
+    std::vector<Seed> seeds;
+    auto add = [&](const std::vector<uint8_t>& file) {
+        seeds.emplace_back();
+        seeds.back().Raw(file);
+    };
+    add(EncodePng(7, 5, PNG_COLOR_TYPE_RGB, 8, false));
+    add(EncodePng(9, 6, PNG_COLOR_TYPE_PALETTE, 4, true));
+    add(EncodePng(5, 4, PNG_COLOR_TYPE_GRAY_ALPHA, 16, false));
+    add(EncodePng(6, 9, PNG_COLOR_TYPE_RGB_ALPHA, 8, true));
+    add(EncodePng(13, 3, PNG_COLOR_TYPE_GRAY, 2, false));
+    std::vector<uint8_t> chunks;
+    for (const char* type : kSkippedTypes) {
+        chunks = Join({chunks, Chunk(type, SmallChunkData(type))});
+    }
+    add(Carrying(chunks));
+    for (const char* type : kSkippedTypes) add(CutInA2GiBChunk(type));
+    for (const char* type : {"zTXt", "iTXt", "iCCP"}) add(Carrying(Bomb(type)));
     return seeds;
 }
 
@@ -327,5 +447,6 @@ int main(int argc, char** argv) {
     Write(argv[1], "plugin", PluginSeeds());
     Write(argv[1], "codec", CodecSeeds());
     Write(argv[1], "options", OptionsSeeds());
+    Write(argv[1], "png", PngSeeds());
     return 0;
 }

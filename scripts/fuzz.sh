@@ -10,13 +10,14 @@
 # Usage: scripts/fuzz.sh [seconds per target, default 60] [target ...]
 # Targets: engine (the exported functions), codec (PNG and JPEG sources),
 # image (picture operations and container conversions), plugin (the entry
-# point on the stand-in host), options (quindo-render's command line).
+# point on the stand-in host), options (quindo-render's command line), png
+# (quindo-render's PNG reader, on whole files).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 [ $# -gt 0 ] && shift
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(engine codec image plugin options)
+[ ${#targets[@]} -eq 0 ] && targets=(engine codec image plugin options png)
 
 scripts/deps.sh clang libclang-rt-14-dev
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
