@@ -242,7 +242,7 @@ std::string Usage() {
            "it kept before that frame, or else from frame 0.\n"
            "\n"
            "exit status: 0 done; 2 bad usage or a bad picture, refused before anything\n"
-           "is made; 1 a failure while rendering or writing.\n";
+           "is made; 1 a failure while rendering or writing, or memory running out.\n";
 }
 
 }  // namespace render
