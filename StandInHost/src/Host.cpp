@@ -271,9 +271,15 @@ PF_Err Host::AddParam(PF_ProgPtr ref, PF_ParamIndex index, PF_ParamDef* def) {
 
 PF_Err Host::CheckoutParam(PF_ProgPtr ref, PF_ParamIndex index, A_long time, A_long step,
                            A_u_long scale, PF_ParamDef* def) {
-    if (watch_) watch_(index, time);
     // Refused or not, the record is owed back.
     outstanding_.push_back({def, index});
+    // The watch only looks on: whatever it throws, the answer stays the same.
+    if (watch_) {
+        try {
+            watch_(index, time);
+        } catch (...) {
+        }
+    }
     const PF_Err err = Begin(Call::CheckoutParam, index, [&](CallRecord& r) {
         r.time = time;
         r.timeStep = step;

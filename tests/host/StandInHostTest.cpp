@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -302,6 +303,23 @@ TEST_P(EitherLog, EveryCheckoutIsWatchedAnsweredAndOwed) {
     const auto checkins = host.CallsOf(Call::CheckinParam);
     ASSERT_EQ(checkins.size(), kCases + 2);
     EXPECT_EQ(checkins.back().result, PF_Err_BAD_CALLBACK_PARAM);
+}
+
+// A watch that throws changes nothing the plug-in sees: the check-out is
+// answered and filled, and owed a check-in.
+TEST_P(EitherLog, AWatchThatThrowsChangesNoAnswer) {
+    int watched = 0;
+    host.WatchCheckouts([&](PF_ParamIndex, A_long) {
+        ++watched;
+        throw std::bad_alloc();
+    });
+    PF_ParamDef record = Cleared();
+    EXPECT_EQ(Checkout(1, 0, &record), PF_Err_NONE);
+    EXPECT_EQ(watched, 1);
+    EXPECT_EQ(record.u.fs_d.value, 0.5);
+    EXPECT_EQ(host.OutstandingCheckouts(), 1u);
+    EXPECT_EQ(Checkin(&record), PF_Err_NONE);
+    EXPECT_EQ(host.OutstandingCheckouts(), 0u);
 }
 
 // A check-in answers the oldest check-out owed into its record, however many

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -25,6 +26,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The unprivileged user's and group's id.
+constexpr uid_t kNobody = 65534;
+
 // Whether this build (and so the tool built with it) runs under
 // AddressSanitizer: gcc defines the first, clang answers the second.
 #if defined(__SANITIZE_ADDRESS__)
@@ -39,9 +43,10 @@ class StoppedRun : public TempFolderTest {
 protected:
     // Starts quindo-render with stderr to dir/stderr, under a file-size
     // limit when `fileLimit` is not 0 and an address-space limit when
-    // `memoryLimit` is not 0.
+    // `memoryLimit` is not 0; as the unprivileged user "nobody" when
+    // `unprivileged` and this process may become it.
     pid_t Start(const std::vector<std::string>& args, rlim_t fileLimit = 0,
-                rlim_t memoryLimit = 0) {
+                rlim_t memoryLimit = 0, bool unprivileged = false) {
         std::vector<std::string> all{QUINDO_RENDER_PROGRAM};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
@@ -61,6 +66,10 @@ protected:
             if (memoryLimit != 0) {
                 const rlimit limit{memoryLimit, memoryLimit};
                 setrlimit(RLIMIT_AS, &limit);
+            }
+            if (unprivileged && geteuid() == 0 && (setgroups(0, nullptr) != 0 ||
+                                                   setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+                _exit(126);
             }
             execv(argv[0], argv.data());
             _exit(127);
@@ -156,33 +165,51 @@ INSTANTIATE_TEST_SUITE_P(
                       FailedRunFolder{"Existing", "frames", "frames"}),
     [](const ::testing::TestParamInfo<FailedRunFolder>& info) { return info.param.name; });
 
+// A sweep of address-space limits for a run: from `fromMiB` up to `toMiB`
+// in steps of `stepMiB`.
+struct MemorySweep {
+    const char* name;
+    int side;       // a flat picture of side x side; 0: the built-in pattern
+    int fromMiB, toMiB, stepMiB;
+};
+
+void PrintTo(const MemorySweep& m, std::ostream* os) { *os << m.name; }
+
+class ShortOfMemory : public StoppedRun, public ::testing::WithParamInterface<MemorySweep> {};
+
 // Short of memory, wherever it runs out (reading the picture, starting the
 // encoders, rendering, writing), a run ends with one line that says so, and
-// leaves no partial file and no empty folder behind.  A 4096 x 4096 picture
-// takes 64 MiB a copy; the limits run from below the tool's own needs to
-// past the first frame's.  (AddressSanitizer reserves more address space than
-// any of these limits at its start.)
-TEST_F(StoppedRun, OutOfMemoryIsCalledOutOfMemory) {
+// leaves no partial file and no empty folder behind.  Below what loading the
+// plug-in takes, the loader says only that it cannot map the library.
+// (AddressSanitizer reserves more address space than any of these limits at
+// its start.)
+TEST_P(ShortOfMemory, SaysOutOfMemory) {
     if (kAddressSanitizer) GTEST_SKIP() << "address-space limits and AddressSanitizer do not mix";
-    render::Picture flat;
-    flat.width = flat.height = 4096;
-    flat.pixels.assign(std::size_t(flat.width) * flat.height, PF_Pixel{255, 90, 140, 200});
-    const std::string input = (dir / "in.png").string();
-    std::string error;
-    ASSERT_TRUE(render::WritePng(input, flat, &error)) << error;
-    flat.pixels = {};
+    const MemorySweep& m = GetParam();
+    std::vector<std::string> args{"-f", "0-3", "-o", (dir / "frames").string()};
+    int width = render::kPatternWidth, height = render::kPatternHeight;
+    if (m.side > 0) {
+        render::Picture flat;
+        flat.width = flat.height = width = height = m.side;
+        flat.pixels.assign(std::size_t(m.side) * m.side, PF_Pixel{255, 90, 140, 200});
+        const std::string input = (dir / "in.png").string();
+        std::string error;
+        ASSERT_TRUE(render::WritePng(input, flat, &error)) << error;
+        args.push_back(input);
+    }
     const fs::path frames = dir / "frames";
-    for (rlim_t megabytes = 60; megabytes <= 420; megabytes += 40) {
+    for (int megabytes = m.fromMiB; megabytes <= m.toMiB; megabytes += m.stepMiB) {
         SCOPED_TRACE(std::to_string(megabytes) + " MiB");
-        const int status =
-            Wait(Start({input, "-f", "0-1", "-o", frames.string()}, 0, megabytes << 20));
+        const int status = Wait(Start(args, 0, rlim_t(megabytes) << 20));
         ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
         if (WEXITSTATUS(status) == 0) continue;
         EXPECT_EQ(WEXITSTATUS(status), 1);
         const std::string err = Stderr();
-        EXPECT_EQ(err.rfind("quindo-render: error: out of memory", 0), 0u) << err;
+        if (err.find("cannot load the plug-in") == std::string::npos) {
+            EXPECT_EQ(err.rfind("quindo-render: error: out of memory", 0), 0u) << err;
+        }
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-        ExpectOnlyWholeFrames(frames, 4096, 4096);
+        ExpectOnlyWholeFrames(frames, width, height);
         if (fs::exists(frames)) {
             EXPECT_FALSE(Files(frames).empty()) << "an empty folder left";
         }
@@ -190,7 +217,62 @@ TEST_F(StoppedRun, OutOfMemoryIsCalledOutOfMemory) {
     }
 }
 
+// A 4096 x 4096 picture takes 64 MiB a copy: its steps part each stage.  The
+// built-in pattern's fine steps find the narrow bands, such as an encoder
+// running out while it words its failure.
+INSTANTIATE_TEST_SUITE_P(
+    Runs, ShortOfMemory,
+    ::testing::Values(MemorySweep{"LargePicture", 4096, 60, 420, 40},
+                      MemorySweep{"BuiltInPattern", 0, 40, 100, 2}),
+    [](const ::testing::TestParamInfo<MemorySweep>& info) { return info.param.name; });
+
+// A folder the run may not write in is refused before anything is made,
+// with status 2, whether the frames would go into it or into a folder to be
+// made in it.  (Run as "nobody", for whom permissions hold.)
+TEST_F(StoppedRun, AFolderItMayNotWriteInIsRefused) {
+    using fs::perms;
+    const perms readable = perms::owner_read | perms::owner_exec | perms::group_read |
+                           perms::group_exec | perms::others_read | perms::others_exec;
+    fs::permissions(dir, readable | perms::owner_write);
+    fs::create_directory(dir / "locked");
+    fs::permissions(dir / "locked", readable);
+    const struct {
+        const char* output;
+        const char* message;
+    } cases[] = {{"locked", "\" cannot be written in: Permission denied"},
+                 {"locked/a/frames", "/locked\": Permission denied"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.output);
+        const int status = Wait(Start({"-f", "0", "-o", (dir / c.output).string()}, 0, 0, true));
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 2);
+        const std::string err = Stderr();
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+        EXPECT_EQ(Files(dir / "locked"), std::vector<std::string>{});
+    }
+}
+
 class SignalledRun : public StoppedRun, public ::testing::WithParamInterface<int> {};
+
+// Stopped before its first frame is written, during the long replay up to
+// frame 30000, a run removes the folders it made.
+TEST_P(SignalledRun, BeforeItsFirstFrameLeavesNoFolderItMade) {
+    const int signal = GetParam();
+    fs::create_directory(dir / "a");
+    const fs::path frames = dir / "a" / "b" / "frames";
+    const pid_t pid = Start({"-f", "30000", "-o", frames.string()});
+    bool made = false;
+    for (int wait = 0; wait < 6000 && !made; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        made = fs::exists(frames);
+    }
+    kill(pid, made ? signal : SIGKILL);
+    const int status = Wait(pid);
+    ASSERT_TRUE(made) << "no output folder within a minute";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+    EXPECT_EQ(Files(dir / "a"), std::vector<std::string>{}) << "the folder that existed stays";
+}
 
 // Stopped while the encoders are busy: the exit status tells the signal, and
 // the frames written are whole, with no temporary file beside them.

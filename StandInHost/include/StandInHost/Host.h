@@ -154,8 +154,8 @@ public:
 
     // Calls `watch` with the parameter and host time of every check-out the
     // plug-in asks for, refused or not, before the host answers it; an empty
-    // function removes it.  It must not throw (std::bad_alloc fails the
-    // check-out with out-of-memory; anything else ends the program).
+    // function removes it.  It changes nothing the plug-in sees: what it
+    // throws is ignored.
     void WatchCheckouts(std::function<void(PF_ParamIndex index, A_long time)> watch) {
         watch_ = std::move(watch);
     }

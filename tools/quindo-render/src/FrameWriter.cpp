@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <exception>
 #include <new>
-#include <system_error>
 #include <utility>
 
 #include "PngEncoder.h"
@@ -29,17 +28,13 @@ FrameWriter::FrameWriter(int encoders, std::size_t maxFrames, std::size_t maxByt
     pthread_sigmask(SIG_BLOCK, &all, &old);
     try {
         for (int i = 0; i < encoders; ++i) encoders_.emplace_back([this] { Encode(); });
-    } catch (const std::system_error&) {
+    } catch (...) {
         // Short of memory (or of threads) for another thread: the encoders
         // started so far do the work, if there is one.
         if (encoders_.empty()) {
             pthread_sigmask(SIG_SETMASK, &old, nullptr);
             throw;
         }
-    } catch (...) {
-        pthread_sigmask(SIG_SETMASK, &old, nullptr);
-        Stop();
-        throw;
     }
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
@@ -96,16 +91,15 @@ bool FrameWriter::Finish(std::string* error) {
     spare.clear();
     for (std::thread& t : encoders_) t.join();
     encoders_.clear();
-    if (failed_) *error = error_;
+    if (failed_) *error = error_.empty() ? "out of memory writing a frame" : error_;
     return !failed_;
 }
 
 void FrameWriter::Stop() {
-    std::deque<Job> dropped;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         closing_ = true;
-        dropped.swap(queue_);
+        queue_.clear();
     }
     work_.notify_all();
     for (std::thread& t : encoders_) t.join();
@@ -114,12 +108,12 @@ void FrameWriter::Stop() {
 
 std::deque<FrameWriter::Job>::iterator FrameWriter::NextJob() {
     return std::find_if(queue_.begin(), queue_.end(), [&](const Job& job) {
-        return std::find(writing_.begin(), writing_.end(), job.path) == writing_.end();
+        return std::none_of(writing_.begin(), writing_.end(),
+                            [&](const std::string* path) { return *path == job.path; });
     });
 }
 
 void FrameWriter::Fail(std::string message) {
-    std::deque<Job> dropped;
     std::lock_guard<std::mutex> lock(mutex_);
     if (failed_) return;
     failed_ = true;
@@ -130,10 +124,28 @@ void FrameWriter::Fail(std::string message) {
         --heldFrames_;
         heldBytes_ -= job.bytes;
     }
-    dropped.swap(queue_);
+    queue_.clear();
 }
 
-void FrameWriter::Encode() {
+namespace {
+
+// The message of a failed write (`reason` null: memory ran out).  Empty when
+// memory is too short even for the message: Finish then words it itself.
+std::string WriteError(const std::string& path, const char* reason) noexcept {
+    try {
+        return reason == nullptr ? "out of memory writing " + Quoted(path)
+                                 : "cannot write " + Quoted(path) + ": " + reason;
+    } catch (...) {
+        return {};
+    }
+}
+
+}  // namespace
+
+// Nothing here may throw, or the process would end: what can fail for want
+// of memory is inside the try block, and the bookkeeping outside it does not
+// allocate.
+void FrameWriter::Encode() noexcept {
     std::unique_ptr<PngEncoder> encoder;
     for (;;) {
         Job job;
@@ -147,7 +159,7 @@ void FrameWriter::Encode() {
             if (next == queue_.end()) return;
             job = std::move(*next);
             queue_.erase(next);
-            writing_.push_back(job.path);
+            writing_.push_back(&job.path);
         }
 
         bool ok = false;
@@ -165,15 +177,15 @@ void FrameWriter::Encode() {
             ok = encoder->Write(job.path, &error);
             encoder->Trim();
         } catch (const std::bad_alloc&) {
-            error = "out of memory writing " + Quoted(job.path);
+            error = WriteError(job.path, nullptr);
         } catch (const std::exception& e) {
-            error = "cannot write " + Quoted(job.path) + ": " + e.what();
+            error = WriteError(job.path, e.what());
         }
         if (!ok) Fail(std::move(error));
 
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            writing_.erase(std::find(writing_.begin(), writing_.end(), job.path));
+            writing_.erase(std::find(writing_.begin(), writing_.end(), &job.path));
             --heldFrames_;
             heldBytes_ -= job.bytes;
         }

@@ -18,7 +18,7 @@ namespace render {
 class FrameWriter {
 public:
     // `encoders` threads (at least one), or as many as can be started; throws
-    // std::system_error when not one can.  The writer holds at most
+    // (std::system_error, std::bad_alloc) when not one can.  The writer holds at most
     // `maxFrames` frames handed over and not yet written, and at most
     // `maxBytes` of their pixels, except that it always takes one frame.
     FrameWriter(int encoders, std::size_t maxFrames, std::size_t maxBytes);
@@ -53,7 +53,7 @@ private:
         std::size_t bytes;
     };
 
-    void Encode();
+    void Encode() noexcept;
     // The first queued job whose path no encoder is writing, or end().
     std::deque<Job>::iterator NextJob();
     void Fail(std::string message);
@@ -66,7 +66,7 @@ private:
     std::condition_variable work_;   // encoders: a job, or the end
     std::condition_variable room_;   // the render thread: room for a frame
     std::deque<Job> queue_;
-    std::vector<std::string> writing_;           // paths being written
+    std::vector<const std::string*> writing_;    // paths being written (in their jobs)
     std::vector<std::vector<PF_Pixel>> spare_;   // pixels for Blank
     std::size_t heldFrames_ = 0;                 // handed over, not yet written
     std::size_t heldBytes_ = 0;

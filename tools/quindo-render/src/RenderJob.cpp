@@ -110,8 +110,11 @@ std::unique_ptr<standin::PluginModule> LoadPlugin(const std::string& path, std::
     return plugin;
 }
 
-bool RunRender(const Options& options, Picture picture, const standin::PluginModule& plugin,
-               const Progress& progress, std::string* error) {
+namespace {
+
+// RunRender, but for memory running out before the first frame.
+bool Render(const Options& options, Picture picture, const standin::PluginModule& plugin,
+            const Progress& progress, std::string* error) {
     standin::Host host;
     host.SetEntry(plugin.Entry());
     int lastFrame = 0;
@@ -167,26 +170,44 @@ bool RunRender(const Options& options, Picture picture, const standin::PluginMod
     };
     for (std::size_t i = 0; i < count; ++i) {
         now = {i, options.frames[i], -1};
-        if (progress) progress(now);
-        Picture output;
+        PF_Err err = PF_Err_NONE;
+        bool handedOver = false;
         try {
-            output = writer.Blank(picture.width, picture.height);
+            if (progress) progress(now);
+            Picture output = writer.Blank(picture.width, picture.height);
+            PF_LayerDef outputLayer = output.Layer();
+            err = host.RenderFrame(now.frame, &outputLayer);
+            if (err == PF_Err_NONE) {
+                if (i + 1 == count) {
+                    // Not needed while the last frame is written.
+                    host.SetInputLayer({});
+                    std::vector<PF_Pixel>().swap(picture.pixels);
+                }
+                // The encoders take the frame; the next one is rendered
+                // meanwhile.
+                handedOver =
+                    writer.Submit(FramePath(options.outputFolder, now.frame), std::move(output));
+            }
         } catch (const std::bad_alloc&) {
             return fail(OutOfMemoryRendering(now.frame, picture));
         }
-        PF_LayerDef outputLayer = output.Layer();
-        if (const PF_Err err = host.RenderFrame(now.frame, &outputLayer)) {
-            return fail(RenderError(now.frame, picture, err));
-        }
-        if (i + 1 == count) {
-            // Not needed while the last frame is written.
-            host.SetInputLayer({});
-            std::vector<PF_Pixel>().swap(picture.pixels);
-        }
-        // The encoders take the frame; the next one is rendered meanwhile.
-        if (!writer.Submit(FramePath(options.outputFolder, now.frame), std::move(output))) break;
+        if (err != PF_Err_NONE) return fail(RenderError(now.frame, picture, err));
+        if (!handedOver) break; // a write failed: Finish says which
     }
     return writer.Finish(error);
+}
+
+}  // namespace
+
+bool RunRender(const Options& options, Picture picture, const standin::PluginModule& plugin,
+               const Progress& progress, std::string* error) {
+    try {
+        return Render(options, std::move(picture), plugin, progress, error);
+    } catch (const std::bad_alloc&) {
+        // The frames catch their own: this is before the first.
+        *error = "out of memory starting the render";
+        return false;
+    }
 }
 
 }  // namespace render

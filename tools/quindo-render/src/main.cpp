@@ -12,7 +12,6 @@
 #include <exception>
 #include <memory>
 #include <new>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,6 +43,7 @@ std::string PluginPath() {
 // temporary file until it is complete.
 void OnSignal(int signal) {
     render::RemovePartialFiles();
+    render::RemoveMadeFolders();
     _exit(128 + signal);
 }
 
@@ -72,11 +72,20 @@ std::string WithThousands(int n) {
 class ProgressLine {
 public:
     explicit ProgressLine(std::size_t total) : total_(total) {}
+    ~ProgressLine() { End(); }
+    ProgressLine(const ProgressLine&) = delete;
+    ProgressLine& operator=(const ProgressLine&) = delete;
 
     // What the render reports to; null when nobody watches.
     render::Progress Report() {
         if (isatty(STDERR_FILENO) == 0) return nullptr;
-        return [this](const render::FrameProgress& p) { Show(p); };
+        return [this](const render::FrameProgress& p) {
+            // Only a view of the run: short of memory, it shows nothing.
+            try {
+                Show(p);
+            } catch (const std::bad_alloc&) {
+            }
+        };
     }
 
     // Ends the line, so that what follows starts a line of its own.
@@ -117,13 +126,17 @@ private:
 // a frame twice, the files they went into.
 std::string Summary(const render::Options& options) {
     const std::size_t frames = options.frames.size();
-    const std::size_t files = std::set<int>(options.frames.begin(), options.frames.end()).size();
+    std::vector<bool> written(render::kMaxFrame + 1);
+    std::size_t files = 0;
+    for (int frame : options.frames) {
+        if (!written[std::size_t(frame)]) ++files, written[std::size_t(frame)] = true;
+    }
     const auto count = [](std::size_t n, const char* what) {
         return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
     };
-    if (files == frames) return "wrote " + count(frames, "frame") + " to " + options.outputFolder;
-    return "rendered " + count(frames, "frame") + " into " + count(files, "file") + " in " +
-           options.outputFolder;
+    const std::string folder = render::Quoted(options.outputFolder);
+    if (files == frames) return "wrote " + count(frames, "frame") + " to " + folder;
+    return "rendered " + count(frames, "frame") + " into " + count(files, "file") + " in " + folder;
 }
 
 int Run(int argc, char** argv) {
